@@ -1,0 +1,62 @@
+// Numbered channels (0 to 999) on files, and the console. A text record is one line;
+// every record written ends with CR LF and is in the file when the write returns.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace recio {
+
+// The console: standard input for reads, standard output for writes.
+inline constexpr int kConsole = -1;
+
+inline constexpr int kDefaultRecordLength = 1024;
+
+// Open attributes. Keyword values compare without regard to case and surrounding
+// blanks; an empty value means "not given".
+struct OpenSpec {
+    std::string_view status = "unknown";  // "old" or "unknown"
+    int record_length = 0;                // 0: not given (1024)
+    std::string_view access = {};         // "sequential"
+    std::string_view form = {};           // "formatted" or "unformatted"
+    std::string_view action = {};         // "read", "write" or "readwrite"
+};
+
+// Opens `unit` on the file `name` (leading and trailing blanks removed; an environment
+// variable named exactly like the file replaces the name). Failures end the run:
+// IO-24 bad unit, IO-28 bad keyword, IO-21 missing "old" file, IO-09 system failure.
+void open_channel(int unit, std::string_view name, const OpenSpec& spec = {});
+
+// Closes `unit`, keeping its file. Closing a channel that is not open does nothing.
+void close_channel(int unit);
+
+// Closes every open channel, the most recently opened first (end of run).
+void close_all_channels();
+
+bool channel_is_open(int unit);
+
+// Reads the next text record of `unit` (connecting it implicitly when not open).
+// The view stays valid until the next read of the same unit.
+enum class ReadStatus { done, end, error };
+ReadStatus read_record(int unit, std::string_view& record);
+
+// Writes one text record and its CR LF to `unit` (connecting it implicitly when not
+// open). Failures end the run: IO-30 read-only channel, IO-09 system failure.
+void write_record(int unit, std::string_view record);
+
+// The record length of `unit` (1024 for the console and channels opened without one).
+int record_length(int unit);
+
+// "channel 12 (file data.c10)", "the console": names a source in failure messages.
+std::string describe_unit(int unit);
+
+// Reads `bytes` raw bytes from an unformatted channel from its current position.
+// Returns 0 when all were read; -1 when the file ended first; 9 on a system failure.
+// `got` receives the number of bytes read.
+int read_raw(int unit, void* destination, std::size_t bytes, std::size_t& got);
+
+// Writes out console output held back while standard output is not a terminal.
+void flush_console();
+
+}  // namespace recio

@@ -1,0 +1,79 @@
+// Record formats: the notation for fixed-column records, parsed once into a reusable
+// form, and the formatted write and read statements that run it over an item list.
+//
+// Notation: a parenthesised, comma-separated list of Aw, A, Iw, Fw.d, nX, 'literal',
+// repeated descriptors (16F6.3) and groups with or without a count (36(I1,1X)); case
+// does not matter. At the end of the format, items still left make the record end and
+// format control go on at the last top-level group (reversion), or at the start.
+//   write "(2X,I5,F15.3)" with 1, 2.5, 2, 3.0 -> "      1          2.500" and
+//                                                 "      2          3.000"
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recio/items.hpp"
+
+namespace recio {
+
+class Format {
+public:
+    enum class Op : std::uint8_t { a, aw, iw, fwd, skip, literal, group_begin, group_end };
+    struct Element {
+        Op op = Op::a;
+        int width = 0;     // w of Aw, Iw, Fw.d; n of nX
+        int decimals = 0;  // d of Fw.d
+        int repeat = 1;    // count of a repeated descriptor or a group
+        int link = 0;      // index of the matching group_begin / group_end
+        std::string literal;
+    };
+
+    // Parses `text`; on a malformed format the run ends with FM-10 naming the fault.
+    explicit Format(std::string_view text);
+    // Parses `text`, or returns nothing and the reason in `why`.
+    static std::optional<Format> parse(std::string_view text, std::string* why = nullptr);
+
+    const std::vector<Element>& elements() const { return elements_; }
+    std::size_t reversion_point() const { return reversion_; }
+    const std::string& text() const { return text_; }
+
+private:
+    Format() = default;
+    std::vector<Element> elements_;
+    std::size_t reversion_ = 0;
+    std::string text_;
+};
+
+// Edits the items into one or more records and writes each to `unit` (kConsole for the
+// console). Every call writes at least one record. Failures end the run.
+void format_write(int unit, const Format& format, std::span<const OutItem> items);
+inline void format_write(int unit, const Format& format, std::initializer_list<OutItem> items) {
+    format_write(unit, format, std::span<const OutItem>(items.begin(), items.size()));
+}
+
+// Reads one or more records from `unit` into the items. End of file and I/O errors go
+// to the branches given, else end the run (IO-09 "end of file", or the error's code).
+Outcome format_read(int unit, const Format& format, std::span<const InItem> items,
+                    Branches branches = kNoBranch);
+inline Outcome format_read(int unit, const Format& format, std::initializer_list<InItem> items,
+                           Branches branches = kNoBranch) {
+    return format_read(unit, format, std::span<const InItem>(items.begin(), items.size()),
+                       branches);
+}
+
+// Reads the text `record` as an internal record: one record as long as the text.
+Outcome format_read_internal(std::string_view record, const Format& format,
+                             std::span<const InItem> items, Branches branches = kNoBranch);
+inline Outcome format_read_internal(std::string_view record, const Format& format,
+                                    std::initializer_list<InItem> items,
+                                    Branches branches = kNoBranch) {
+    return format_read_internal(record, format,
+                                std::span<const InItem>(items.begin(), items.size()), branches);
+}
+
+}  // namespace recio

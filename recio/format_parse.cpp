@@ -1,0 +1,189 @@
+// Parsing of the record format notation into its element list.
+#include <cctype>
+
+#include "recio/format.hpp"
+#include "recio/stop.hpp"
+
+namespace recio {
+
+namespace {
+
+// Counts above this are refused: no record can hold that many fields.
+constexpr long kMaxCount = 1000000;
+
+class Parser {
+public:
+    explicit Parser(std::string_view text) : s_(text) {}
+
+    bool run(std::vector<Format::Element>& out, std::size_t& reversion) {
+        skip_blanks();
+        if (!eat('(')) return fail("a record format must begin with '('");
+        std::vector<std::size_t> open;  // indices of open group_begin elements
+        std::size_t last_top_group = 0;
+        bool has_top_group = false;
+        bool expect_item = true;
+        for (;;) {
+            skip_blanks();
+            if (at_end()) return fail("missing ')'");
+            char c = s_[pos_];
+            if (c == ')') {
+                if (expect_item && !out.empty() && out.back().op != Format::Op::group_begin) {
+                    return fail("',' before ')'");
+                }
+                ++pos_;
+                if (open.empty()) break;
+                std::size_t begin = open.back();
+                open.pop_back();
+                Format::Element end;
+                end.op = Format::Op::group_end;
+                end.link = static_cast<int>(begin);
+                out[begin].link = static_cast<int>(out.size());
+                out.push_back(end);
+                if (open.empty()) {
+                    last_top_group = begin;
+                    has_top_group = true;
+                }
+                expect_item = false;
+                continue;
+            }
+            if (!expect_item) {
+                if (c != ',') return fail("',' expected");
+                ++pos_;
+                expect_item = true;
+                continue;
+            }
+            if (!element(out, open)) return false;
+            expect_item = false;
+        }
+        skip_blanks();
+        if (!at_end()) return fail("text after the closing ')'");
+        reversion = has_top_group ? last_top_group : 0;
+        return true;
+    }
+
+    const std::string& why() const { return why_; }
+
+private:
+    bool element(std::vector<Format::Element>& out, std::vector<std::size_t>& open) {
+        long count = 0;
+        bool has_count = number(count);
+        if (at_end()) return fail("unfinished element");
+        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[pos_])));
+        if (has_count && (count < 1 || count > kMaxCount)) return fail("count out of range");
+        int r = has_count ? static_cast<int>(count) : 1;
+        Format::Element e;
+        e.repeat = r;
+        switch (c) {
+            case '(':
+                ++pos_;
+                e.op = Format::Op::group_begin;
+                open.push_back(out.size());
+                out.push_back(e);
+                return true;
+            case 'X':
+                ++pos_;
+                if (!has_count) return fail("nX needs its count");
+                e.op = Format::Op::skip;
+                e.width = r;
+                e.repeat = 1;
+                out.push_back(e);
+                return true;
+            case '\'': {
+                if (has_count) return fail("a literal takes no count");
+                std::size_t close = s_.find('\'', pos_ + 1);
+                if (close == std::string_view::npos) return fail("unterminated literal");
+                e.op = Format::Op::literal;
+                e.literal = std::string(s_.substr(pos_ + 1, close - pos_ - 1));
+                pos_ = close + 1;
+                out.push_back(e);
+                return true;
+            }
+            case 'A': {
+                ++pos_;
+                long w = 0;
+                if (number(w)) {
+                    if (w < 1 || w > kMaxCount) return fail("width out of range");
+                    e.op = Format::Op::aw;
+                    e.width = static_cast<int>(w);
+                } else {
+                    e.op = Format::Op::a;
+                }
+                out.push_back(e);
+                return true;
+            }
+            case 'I': {
+                ++pos_;
+                long w = 0;
+                if (!number(w) || w < 1 || w > kMaxCount) return fail("Iw needs a width");
+                e.op = Format::Op::iw;
+                e.width = static_cast<int>(w);
+                out.push_back(e);
+                return true;
+            }
+            case 'F': {
+                ++pos_;
+                long w = 0, d = 0;
+                if (!number(w) || w < 1 || w > kMaxCount) return fail("Fw.d needs a width");
+                if (!eat('.') || !number(d) || d > kMaxCount) return fail("Fw.d needs '.d'");
+                e.op = Format::Op::fwd;
+                e.width = static_cast<int>(w);
+                e.decimals = static_cast<int>(d);
+                out.push_back(e);
+                return true;
+            }
+            default:
+                return fail(std::string("unknown edit descriptor '") + s_[pos_] + "'");
+        }
+    }
+
+    bool number(long& value) {
+        std::size_t start = pos_;
+        value = 0;
+        while (!at_end() && std::isdigit(static_cast<unsigned char>(s_[pos_]))) {
+            if (value <= kMaxCount) value = value * 10 + (s_[pos_] - '0');
+            ++pos_;
+        }
+        return pos_ > start;
+    }
+    bool eat(char c) {
+        if (!at_end() && s_[pos_] == c) {
+            ++pos_;
+            return true;
+        }
+        return false;
+    }
+    void skip_blanks() {
+        while (!at_end() && s_[pos_] == ' ') ++pos_;
+    }
+    bool at_end() const { return pos_ >= s_.size(); }
+    bool fail(std::string why) {
+        why_ = std::move(why);
+        return false;
+    }
+
+    std::string_view s_;
+    std::size_t pos_ = 0;
+    std::string why_;
+};
+
+}  // namespace
+
+std::optional<Format> Format::parse(std::string_view text, std::string* why) {
+    Format f;
+    f.text_ = std::string(text);
+    Parser p(text);
+    if (!p.run(f.elements_, f.reversion_)) {
+        if (why != nullptr) *why = p.why();
+        return std::nullopt;
+    }
+    return f;
+}
+
+Format::Format(std::string_view text) {
+    std::string why;
+    std::optional<Format> f = parse(text, &why);
+    if (!f) error_stop("FM-10", "invalid record format " + std::string(text) + ": " + why);
+    *this = std::move(*f);
+}
+
+}  // namespace recio

@@ -1,0 +1,44 @@
+// Free-field records: values without fixed columns.
+//
+// Reading: values separated by blanks, tabs or commas; r*value repeats, r* alone or a
+// comma alone leave items unchanged (null values), a slash ends the read. Numbers must
+// be valid for their item's kind. Text items take the next value: quoted ('...' or
+// "..." with doubled quotes inside) or up to a blank, tab or comma; a slash is an
+// ordinary character there. Reading "100 , 3,,7" for four integers gives 100, 3, the
+// old value, 7.
+//
+// Writing: items placed one after the other with nothing between them: a text
+// unchanged, an integer right-justified in 12 columns, an 8-byte real as its shortest
+// round-trip text right-justified in 25 columns.
+//   " record #", 17  ->  " record #          17"
+#pragma once
+
+#include <initializer_list>
+#include <span>
+#include <string_view>
+
+#include "recio/items.hpp"
+
+namespace recio {
+
+Outcome free_read(int unit, std::span<const InItem> items, Branches branches = kNoBranch);
+inline Outcome free_read(int unit, std::initializer_list<InItem> items,
+                         Branches branches = kNoBranch) {
+    return free_read(unit, std::span<const InItem>(items.begin(), items.size()), branches);
+}
+
+// Reads the text `record` as an internal record: exactly one record, from its start.
+Outcome free_read_internal(std::string_view record, std::span<const InItem> items,
+                           Branches branches = kNoBranch);
+inline Outcome free_read_internal(std::string_view record, std::initializer_list<InItem> items,
+                                  Branches branches = kNoBranch) {
+    return free_read_internal(record, std::span<const InItem>(items.begin(), items.size()),
+                              branches);
+}
+
+void free_write(int unit, std::span<const OutItem> items);
+inline void free_write(int unit, std::initializer_list<OutItem> items) {
+    free_write(unit, std::span<const OutItem>(items.begin(), items.size()));
+}
+
+}  // namespace recio

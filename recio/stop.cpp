@@ -1,0 +1,78 @@
+#include "recio/stop.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "recio/channel.hpp"
+
+namespace recio {
+
+namespace {
+
+ErrorStopHandler& handler() {
+    static ErrorStopHandler h;
+    return h;
+}
+
+bool& stopping() {
+    static bool s = false;
+    return s;
+}
+
+// Writes straight to standard output: the last words of a run must not be held back.
+void write_line(std::string_view text) {
+    std::string line(text);
+    line.append("\r\n");
+    const char* p = line.data();
+    std::size_t left = line.size();
+    while (left > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, p, left);
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+}
+
+}  // namespace
+
+void set_error_stop_handler(ErrorStopHandler h) { handler() = std::move(h); }
+
+void intercept_error_stops() {
+    set_error_stop_handler([](const std::string& code, const std::string& message) {
+        throw ErrorStopped{code, message};
+    });
+}
+
+void error_stop(std::string_view code, std::string_view message) {
+    if (handler()) {
+        handler()(std::string(code), std::string(message));
+        std::abort();  // a handler must not return
+    }
+    if (!stopping()) {
+        stopping() = true;  // a failure while closing must not report twice
+        flush_console();
+        std::string report = "*ERR* ";
+        report.append(code);
+        report.push_back(' ');
+        report.append(message);
+        write_line(report);
+        close_all_channels();
+    }
+    std::_Exit(1);
+}
+
+void final_stop(std::string_view text) {
+    flush_console();
+    if (!text.empty()) write_line(text);
+    close_all_channels();
+    std::_Exit(0);
+}
+
+void end_of_run() {
+    flush_console();
+    close_all_channels();
+    std::_Exit(0);
+}
+
+}  // namespace recio

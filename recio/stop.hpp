@@ -1,0 +1,37 @@
+// How a run ends: the final stop, the run-time error stop, and the program's last statement.
+// Each one writes out held console output and closes every open channel, the most
+// recently opened first.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace recio {
+
+// Final stop: the stop text as one console line (CR LF), then exit status 0.
+// An empty text prints nothing.  final_stop("0") prints "0\r\n".
+[[noreturn]] void final_stop(std::string_view text);
+
+// Run-time error stop: the report line "*ERR* <code> <message>" (CR LF) on standard
+// output, then exit status 1.  error_stop("IO-21", "file does not exist: infile")
+// prints "*ERR* IO-21 file does not exist: infile\r\n".
+[[noreturn]] void error_stop(std::string_view code, std::string_view message);
+
+// End of run by the program's last statement: like a final stop without a stop line.
+[[noreturn]] void end_of_run();
+
+// For tests: when set, error_stop calls this instead of ending the process. The
+// handler must not return (it throws); channels stay as they are.
+using ErrorStopHandler = std::function<void(const std::string& code, const std::string& message)>;
+void set_error_stop_handler(ErrorStopHandler handler);
+
+// Thrown by the handler that tests install with `intercept_error_stops()`.
+struct ErrorStopped {
+    std::string code;
+    std::string message;
+};
+// Makes error_stop throw ErrorStopped (for unit tests of failure codes).
+void intercept_error_stops();
+
+}  // namespace recio

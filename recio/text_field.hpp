@@ -1,0 +1,48 @@
+// Fixed-length text fields: names and lines held blank-padded at a fixed length.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace recio {
+
+// A text of fixed length, padded with blanks.
+//   TextField f(5); f.assign("ab");  f.view() == "ab   ", f.trimmed() == "ab"
+//   f.assign("abcdefg");             f.view() == "abcde"
+class TextField {
+public:
+    explicit TextField(std::size_t length) : chars_(length, ' ') {}
+    TextField(std::size_t length, std::string_view text) : chars_(length, ' ') { assign(text); }
+
+    // Copies `text` in from the left, cut at the field's length, padded with blanks.
+    void assign(std::string_view text) {
+        std::size_t n = text.size() < chars_.size() ? text.size() : chars_.size();
+        chars_.replace(0, n, text.substr(0, n));
+        chars_.replace(n, chars_.size() - n, chars_.size() - n, ' ');
+    }
+    std::string_view view() const { return chars_; }
+    // The text without its trailing blanks.
+    std::string_view trimmed() const { return view().substr(0, trimmed_length()); }
+    // Position (from 1) of the last non-blank character; 0 when all blanks.
+    std::size_t trimmed_length() const {
+        std::size_t n = chars_.size();
+        while (n > 0 && chars_[n - 1] == ' ') --n;
+        return n;
+    }
+    std::size_t size() const { return chars_.size(); }
+    char* data() { return chars_.data(); }
+    const char* data() const { return chars_.data(); }
+
+private:
+    std::string chars_;
+};
+
+// `s` without leading and trailing blanks: trim_blanks("  a b ") == "a b".
+inline std::string_view trim_blanks(std::string_view s) {
+    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
+    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+    return s;
+}
+
+}  // namespace recio
