@@ -30,7 +30,7 @@ std::string system_text(int err) {
 
 // Buffered reader of text lines from a file descriptor.
 class LineReader {
-public:
+  public:
     // Returns the next line, cut at `record_length`, without its LF (and a CR before it).
     ReadStatus next(int fd, std::size_t record_length, std::string_view& line) {
         if (ended_) return ReadStatus::end;
@@ -76,7 +76,7 @@ public:
 
     std::size_t consumed() const { return consumed_; }
 
-private:
+  private:
     static const char* find_terminator(const char* from, const char* to) {
         const char* lf = static_cast<const char*>(std::memchr(from, '\n', to - from));
         const char* stop = lf != nullptr ? lf : to;
@@ -212,9 +212,9 @@ void write_all_fd(int fd, const char* data, std::size_t size, const Channel* ch)
         }
         if (n < 0 && errno == EINTR) continue;
         int err = n == 0 ? ENOSPC : errno;
-        std::string where = ch != nullptr ? "writing file " + ch->name + " on channel " +
-                                                std::to_string(ch->unit)
-                                          : "writing standard output";
+        std::string where =
+            ch != nullptr ? "writing file " + ch->name + " on channel " + std::to_string(ch->unit)
+                          : "writing standard output";
         error_stop("IO-09", system_text(err) + " " + where);
     }
 }
@@ -240,8 +240,9 @@ void open_channel(int unit, std::string_view name, const OpenSpec& spec) {
     check_unit(unit);
     std::string status = keyword("status", spec.status, {"old", "unknown"}, unit);
     if (!spec.access.empty()) keyword("access", spec.access, {"sequential"}, unit);
-    std::string form =
-        spec.form.empty() ? "formatted" : keyword("form", spec.form, {"formatted", "unformatted"}, unit);
+    std::string form = spec.form.empty()
+                           ? "formatted"
+                           : keyword("form", spec.form, {"formatted", "unformatted"}, unit);
     std::string action = spec.action.empty()
                              ? ""
                              : keyword("action", spec.action, {"read", "write", "readwrite"}, unit);
@@ -266,8 +267,8 @@ void open_channel(int unit, std::string_view name, const OpenSpec& spec) {
                                 std::to_string(unit));
     }
     if (!exists && status == "old") {
-        error_stop("IO-21", "file does not exist: " + path + " (channel " + std::to_string(unit) +
-                                ")");
+        error_stop("IO-21",
+                   "file does not exist: " + path + " (channel " + std::to_string(unit) + ")");
     }
     if (exists && S_ISDIR(st.st_mode)) {
         error_stop("IO-09", system_text(EISDIR) + " opening file " + path + " on channel " +

@@ -22,7 +22,7 @@
 namespace recio {
 
 class Format {
-public:
+  public:
     enum class Op : std::uint8_t { a, aw, iw, fwd, skip, literal, group_begin, group_end };
     struct Element {
         Op op = Op::a;
@@ -42,7 +42,7 @@ public:
     std::size_t reversion_point() const { return reversion_; }
     const std::string& text() const { return text_; }
 
-private:
+  private:
     Format() = default;
     std::vector<Element> elements_;
     std::size_t reversion_ = 0;

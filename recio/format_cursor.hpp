@@ -10,7 +10,7 @@
 namespace recio {
 
 class FormatCursor {
-public:
+  public:
     explicit FormatCursor(const Format& f) : f_(f), els_(f.elements()) {}
 
     // Moves to the next data descriptor, calling sink.skip(n) for each nX and
@@ -62,7 +62,7 @@ public:
         groups_.clear();
     }
 
-private:
+  private:
     struct Group {
         std::size_t begin;
         int left;

@@ -12,7 +12,7 @@ namespace {
 constexpr long kMaxCount = 1000000;
 
 class Parser {
-public:
+  public:
     explicit Parser(std::string_view text) : s_(text) {}
 
     bool run(std::vector<Format::Element>& out, std::size_t& reversion) {
@@ -53,7 +53,7 @@ public:
                 continue;
             }
             if (!element(out, open)) return false;
-            expect_item = false;
+            expect_item = out.back().op == Format::Op::group_begin;
         }
         skip_blanks();
         if (!at_end()) return fail("text after the closing ')'");
@@ -63,7 +63,7 @@ public:
 
     const std::string& why() const { return why_; }
 
-private:
+  private:
     bool element(std::vector<Format::Element>& out, std::vector<std::size_t>& open) {
         long count = 0;
         bool has_count = number(count);

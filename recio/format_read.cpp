@@ -20,7 +20,7 @@ struct Failure {
 
 // The input record: the line as read, seen as extended with blanks to the record length.
 class InRecord {
-public:
+  public:
     // `unit` names the source in failure messages; kInternal for an internal record.
     static constexpr int kInternal = -2;
     InRecord(std::function<ReadStatus(std::string_view&)> next, std::size_t length, int unit)
@@ -67,7 +67,7 @@ public:
         return unit_ == kInternal ? "an internal record" : describe_unit(unit_);
     }
 
-private:
+  private:
     std::function<ReadStatus(std::string_view&)> next_;
     std::string_view line_;
     std::size_t length_;
@@ -81,8 +81,8 @@ bool store(InRecord& rec, const Format::Element& e, const InItem& item) {
                            : (e.op == Format::Op::iw ? item.kind == ItemKind::integer
                                                      : item.kind == ItemKind::real);
     if (!kind_ok) {
-        rec.failure = {"IO-10", "item of the wrong kind for its edit descriptor reading " +
-                                    rec.source()};
+        rec.failure = {"IO-10",
+                       "item of the wrong kind for its edit descriptor reading " + rec.source()};
         return false;
     }
     std::string f;
@@ -103,20 +103,18 @@ bool store(InRecord& rec, const Format::Element& e, const InItem& item) {
                                            : parse_field_real(f, e.decimals, *item.real);
     if (s == ParseStatus::ok) return true;
     if (s == ParseStatus::invalid) {
-        rec.failure = {"IO-07", "invalid character in numeric field '" + f + "' reading " +
-                                    rec.source()};
+        rec.failure = {"IO-07",
+                       "invalid character in numeric field '" + f + "' reading " + rec.source()};
     } else if (e.op == Format::Op::iw) {
-        rec.failure = {"IO-37", "integer out of range in field '" + f + "' reading " +
-                                    rec.source()};
+        rec.failure = {"IO-37",
+                       "integer out of range in field '" + f + "' reading " + rec.source()};
     } else {
-        rec.failure = {"IO-38", "real out of range in field '" + f + "' reading " +
-                                    rec.source()};
+        rec.failure = {"IO-38", "real out of range in field '" + f + "' reading " + rec.source()};
     }
     return false;
 }
 
-Outcome run(InRecord& rec, const Format& format, std::span<const InItem> items,
-            Branches branches) {
+Outcome run(InRecord& rec, const Format& format, std::span<const InItem> items, Branches branches) {
     FormatCursor cursor(format);
     std::size_t next_item = 0;
     bool took_item = false;

@@ -17,7 +17,7 @@ namespace {
 // The output record buffer: all blanks between records; `written` is the rightmost
 // column written by a field or literal.
 class OutRecord {
-public:
+  public:
     OutRecord(int unit, std::size_t length) : unit_(unit), length_(length) {
         if (buf_.size() < length) buf_.resize(length, ' ');
     }
@@ -34,7 +34,9 @@ public:
         return p;
     }
     void skip(int n) { column_ += static_cast<std::size_t>(n); }
-    void literal(const std::string& text) { std::memcpy(field(text.size()), text.data(), text.size()); }
+    void literal(const std::string& text) {
+        std::memcpy(field(text.size()), text.data(), text.size());
+    }
 
     // Hands the record to the channel and starts a blank one.
     void emit() {
@@ -47,7 +49,7 @@ public:
     // Drops a record that is not handed on (a failure stops the run), leaving it blank.
     ~OutRecord() { std::memset(buf_.data(), ' ', written_); }
 
-private:
+  private:
     int unit_;
     std::size_t length_;
     std::size_t column_ = 0;
@@ -59,8 +61,8 @@ thread_local std::vector<char> OutRecord::buf_;
 
 [[noreturn]] void wrong_item(const Format::Element& e, int unit) {
     const char* d = e.op == Format::Op::iw ? "Iw" : e.op == Format::Op::fwd ? "Fw.d" : "A";
-    error_stop("IO-10", std::string("item of the wrong kind for ") + d + " writing " +
-                            describe_unit(unit));
+    error_stop("IO-10",
+               std::string("item of the wrong kind for ") + d + " writing " + describe_unit(unit));
 }
 
 void edit(OutRecord& rec, const Format::Element& e, const OutItem& item, int unit) {

@@ -13,9 +13,15 @@ namespace {
 
 constexpr int kInternal = -2;
 
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_truth_letter(char c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
+bool is_blank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool is_truth_letter(char c) {
+    return c == 'T' || c == 't' || c == 'F' || c == 'f';
+}
 
 // Where a value text of a number ends: at a blank, tab, comma, slash or ')'.
 std::size_t number_end(std::string_view rec, std::size_t col) {
@@ -28,7 +34,7 @@ std::size_t number_end(std::string_view rec, std::size_t col) {
 }
 
 class Reader {
-public:
+  public:
     Reader(int unit, std::string_view internal) : unit_(unit), internal_(internal) {}
 
     Outcome run(std::span<const InItem> items, Branches branches) {
@@ -78,7 +84,7 @@ public:
         return Outcome::done;
     }
 
-private:
+  private:
     bool next_record() {
         col_ = 0;
         if (unit_ == kInternal) {

@@ -36,7 +36,9 @@ void write_line(std::string_view text) {
 
 }  // namespace
 
-void set_error_stop_handler(ErrorStopHandler h) { handler() = std::move(h); }
+void set_error_stop_handler(ErrorStopHandler h) {
+    handler() = std::move(h);
+}
 
 void intercept_error_stops() {
     set_error_stop_handler([](const std::string& code, const std::string& message) {

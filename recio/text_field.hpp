@@ -11,7 +11,7 @@ namespace recio {
 //   TextField f(5); f.assign("ab");  f.view() == "ab   ", f.trimmed() == "ab"
 //   f.assign("abcdefg");             f.view() == "abcde"
 class TextField {
-public:
+  public:
     explicit TextField(std::size_t length) : chars_(length, ' ') {}
     TextField(std::size_t length, std::string_view text) : chars_(length, ' ') { assign(text); }
 
@@ -34,7 +34,7 @@ public:
     char* data() { return chars_.data(); }
     const char* data() const { return chars_.data(); }
 
-private:
+  private:
     std::string chars_;
 };
 

@@ -1,0 +1,112 @@
+// Record decoding: the ID and time fields of a CR10 line, the time stamp, the check for
+// time going backwards, and the value list of the line's data channel.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "recio/format.hpp"
+#include "recio/free_field.hpp"
+#include "splitter/run_state.hpp"
+
+namespace splitter {
+
+namespace {
+
+constexpr std::int32_t kSecondsPerDay = 86400;
+
+bool carries_time(std::int32_t id) {
+    return id == 100 || id == 200 || id == 201;
+}
+bool fixes_reference(std::int32_t id) {
+    return id == 100 || id == 201;
+}
+
+// Reads the ID, then, for the IDs that carry them, the time fields. False on bad data.
+bool read_id_and_time(RunState& st, bool id_200_timed) {
+    const std::string_view line = st.line.view();
+    if (recio::free_read_internal(line, {st.id}, recio::kErrBranch) != recio::Outcome::done) {
+        return false;
+    }
+    recio::Outcome o = recio::Outcome::done;
+    if (st.id == 100 || (st.id == 200 && id_200_timed)) {
+        o = recio::free_read_internal(line, {st.id, st.year, st.day, st.hhmm, st.seconds},
+                                      recio::kErrBranch);
+    } else if (st.id == 201) {
+        o = recio::free_read_internal(line, {st.id, st.day, st.hhmm, st.seconds},
+                                      recio::kErrBranch);
+    }
+    return o == recio::Outcome::done;
+}
+
+// hour = hhmm / 100 and minute = the rest, both truncated toward zero. False when the
+// hour cannot be held in a 4-byte integer.
+bool split_hhmm(RunState& st) {
+    double h = std::trunc(st.hhmm / 100.0);
+    if (!(h >= std::numeric_limits<std::int32_t>::min() &&
+          h <= std::numeric_limits<std::int32_t>::max())) {
+        return false;
+    }
+    st.hour = static_cast<std::int64_t>(h);
+    st.minute = static_cast<std::int32_t>(std::trunc(st.hhmm - 100.0 * h));
+    return true;
+}
+
+double time_of_day(const RunState& st) {
+    return static_cast<double>(st.hour) * 3600.0 + st.minute * 60.0 + st.seconds;
+}
+
+// Logs a time stamp that went backwards in the N file, then moves the previous time on.
+void check_interval(RunState& st) {
+    if (st.time < st.prev_time) {
+        recio::format_write(kNChannel, st.neg_format,
+                            {st.line_no, st.time, st.prev_time, st.id, st.prev_id});
+        ++st.neg_count;
+    }
+    st.prev_time = st.time;
+}
+
+}  // namespace
+
+Outcome decode_time_daily(RunState& st) {
+    if (!read_id_and_time(st, true)) return Outcome::bad_data;
+    if (carries_time(st.id) && !split_hhmm(st)) return Outcome::bad_data;
+    if (st.first_record) st.ref_day = st.day;
+    std::int64_t day_seconds = (static_cast<std::int64_t>(st.day) - st.ref_day) *
+                               static_cast<std::int64_t>(kSecondsPerDay);
+    st.time = time_of_day(st) + static_cast<double>(day_seconds);
+    if (fixes_reference(st.id)) st.first_record = false;
+    check_interval(st);
+    return Outcome::done;
+}
+
+Outcome decode_time_rollover(RunState& st) {
+    if (!read_id_and_time(st, false)) return Outcome::bad_data;
+    if (fixes_reference(st.id) && !split_hhmm(st)) return Outcome::bad_data;
+    // One midnight roll-over: a time of day before that of the first timed line is
+    // taken as the next day's.
+    if (!st.first_record && time_of_day(st) < st.start_of_day) st.hour += 24;
+    st.time = time_of_day(st);
+    if (st.first_record) st.start_of_day = st.time;
+    if (fixes_reference(st.id)) st.first_record = false;
+    check_interval(st);
+    return Outcome::done;
+}
+
+std::int32_t value_count(const RunState& st, int data_channel) {
+    return st.nummit[static_cast<std::size_t>(data_channel - st.ed.nummit_base - 1)];
+}
+
+Outcome read_values(RunState& st) {
+    std::size_t n = static_cast<std::size_t>(value_count(st, st.data_channel));
+    std::span<const recio::InItem> items(st.value_items.data(), n + 1);
+    switch (recio::free_read_internal(st.line.view(), items, recio::kEndErrBranches)) {
+        case recio::Outcome::done:
+            return Outcome::done;
+        case recio::Outcome::end:
+            return Outcome::short_line;
+        default:
+            return Outcome::bad_data;
+    }
+}
+
+}  // namespace splitter

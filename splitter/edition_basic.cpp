@@ -1,0 +1,46 @@
+// The basic edition, flysort_basic: one control line, names cut from the CR10 file
+// name, time of day with one midnight roll-over, eight output files; the N and U files
+// are connected by their first write.
+#include "splitter/formats.hpp"
+#include "splitter/run_state.hpp"
+
+namespace splitter {
+
+const Edition& basic_edition() {
+    using namespace formats;
+    static const Edition e{
+        .read_control = read_control_basic,
+        .decode_time = decode_time_rollover,
+        .routes = {{100, 21}, {201, 22}, {202, 23}, {203, 24}, {204, 25}, {205, 26}},
+        .nummit = {4, 19, 16, 16, 16, 12},
+        .nummit_base = 20,
+        .calibrates = false,
+        .cr10_name_length = 24,
+        .stem_length = 6,
+        .cr10_read_only = true,
+        .files = {{21, "D", ".100", kHeader100},
+                  {22, "D", ".201", kHeader201},
+                  {23, "D", ".202", kHeader202},
+                  {24, "D", ".203", kHeader203},
+                  {25, "D", ".204", kHeader204},
+                  {26, "D", ".205", kHeader205},
+                  {27, "D", ".STS", kHeader205},
+                  {13, "D", ".ERR", kErrHeader}},
+        .header_order = {13, 21, 22, 23, 24, 25, 26, 27},
+        .close_order = {12, 21, 22, 23, 24, 25, 26, 27, 13},
+        .file_name_length = 29,
+        .trim_stem = false,
+        .prints_example_name = false,
+        .status_channel = 27,
+        .day_column = false,
+        .data_format = kDataTimeOfDay,
+        .status_format = kStatusTimeOfDay,
+        .neg_format = kNegNarrow,
+        .unreadable_on_console = false,
+        .bad_id_line_number = true,
+        .exit_text = "FLYSORT_BASIC normal exit, # records read =",
+    };
+    return e;
+}
+
+}  // namespace splitter

@@ -1,0 +1,11 @@
+// Entry of flysort. Built twice from this source: the calibrating edition, and with
+// FLYSORT_DATED defined the flight-dated edition.
+#include "splitter/edition.hpp"
+
+int main() {
+#ifdef FLYSORT_DATED
+    splitter::run_splitter(splitter::dated_edition());
+#else
+    splitter::run_splitter(splitter::calibrating_edition());
+#endif
+}

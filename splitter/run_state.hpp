@@ -1,0 +1,115 @@
+// The splitter's run state: every field a run reads and updates, owned by the driver.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "recio/format.hpp"
+#include "recio/items.hpp"
+#include "recio/text_field.hpp"
+#include "splitter/edition.hpp"
+
+namespace splitter {
+
+// Channels every edition shares.
+inline constexpr int kControlChannel = 55;
+inline constexpr int kCalfacsChannel = 10;
+inline constexpr int kCr10Channel = 12;
+inline constexpr int kErrChannel = 13;
+inline constexpr int kUChannel = 14;
+inline constexpr int kNChannel = 92;
+
+inline constexpr int kMaxValues = 19;
+inline constexpr int kMeasured = 16;  // measured values of IDs 201 to 204
+inline constexpr int kStatusWords = 3;
+inline constexpr int kStatusBits = 12;
+
+struct RunState {
+    explicit RunState(const Edition& e);
+    RunState(const RunState&) = delete;
+    RunState& operator=(const RunState&) = delete;
+
+    const Edition& ed;
+
+    // Control fields.
+    recio::TextField first_line{10};
+    recio::TextField stem;
+    recio::TextField cr10_name;
+    recio::TextField out_path{50};
+    std::array<recio::TextField, 4> cal_names{recio::TextField(50), recio::TextField(50),
+                                              recio::TextField(50), recio::TextField(50)};
+    recio::TextField flight_date{8};
+    std::int32_t iflt = 0;
+    std::vector<std::int32_t> nummit;  // the edition's value counts, as this run sets them
+
+    double factors[4][kMeasured] = {};  // factor j of calibration file k: factors[k][j]
+
+    recio::TextField line{512};
+
+    // Counters.
+    std::int32_t line_no = 0;
+    std::int32_t bad_id_count = 0;
+    std::int32_t bad_data_count = 0;
+    std::int32_t neg_count = 0;
+
+    // Time base.
+    std::int32_t id = 0;
+    std::int32_t prev_id = 99;
+    std::int32_t year = 0;
+    std::int32_t day = 0;
+    std::int32_t ref_day = 0;
+    double hhmm = 0.0;
+    double seconds = 0.0;
+    std::int64_t hour = 0;
+    std::int32_t minute = 0;
+    double time = 0.0;
+    double prev_time = -999.0;
+    double start_of_day = 0.0;  // time of day of the first timed line (basic edition)
+    bool first_record = true;
+
+    int data_channel = 0;
+    double values[kMaxValues] = {};
+    double calibrated[kMeasured] = {};
+    std::int32_t status_words[kStatusWords] = {};
+    std::int32_t bits[kStatusWords][kStatusBits] = {};
+
+    // The edition's record formats, parsed once.
+    recio::Format data_format;
+    recio::Format status_format;
+    recio::Format neg_format;
+
+    // Item list of READ_VALUES: the ID, then the value list.
+    std::vector<recio::InItem> value_items;
+    // Scratch item list for writes, reused for every record.
+    std::vector<recio::OutItem> out_items;
+};
+
+// Operations of a run, in the order the driver calls them.
+void read_control_calibrating(RunState& st);
+void read_control_dated(RunState& st);
+void read_control_basic(RunState& st);
+void read_calfacs(RunState& st);
+void open_cr10(RunState& st);
+void open_split_set(RunState& st);
+Outcome decode_time_daily(RunState& st);
+Outcome decode_time_rollover(RunState& st);
+Outcome read_values(RunState& st);
+void write_data(RunState& st);
+void write_calibrated(RunState& st);
+Outcome write_status(RunState& st);
+void log_unreadable(RunState& st);
+void log_bad_data(RunState& st);
+void log_bad_id(RunState& st);
+void run_summary(RunState& st, bool short_line);
+void close_split_set(RunState& st);
+
+// Helpers shared by the operations.
+// Puts the time columns of the current line into st.out_items (cleared first).
+void begin_timed_record(RunState& st);
+// Expands the low n bits of `word` into bits[0..n): bit i is the bit of weight 2^i.
+void status_c(std::int32_t word, std::int32_t* bits, int n);
+// Value count of a data channel.
+std::int32_t value_count(const RunState& st, int data_channel);
+
+}  // namespace splitter

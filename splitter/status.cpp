@@ -1,0 +1,37 @@
+// Status word expansion: the three status words of an ID 205 line as single bits.
+#include "recio/format.hpp"
+#include "recio/free_field.hpp"
+#include "splitter/run_state.hpp"
+
+namespace splitter {
+
+void status_c(std::int32_t word, std::int32_t* bits, int n) {
+    for (int i = 1; i <= n && i <= kStatusBits; ++i) {
+        std::int32_t p = std::int32_t{1} << i;
+        std::int32_t r = word % p;  // takes the sign of the word: negative words give 0 bits
+        bits[i - 1] = r >= p / 2 ? 1 : 0;
+    }
+}
+
+Outcome write_status(RunState& st) {
+    double first = 0.0, second = 0.0;
+    std::int32_t* w = st.status_words;
+    switch (recio::free_read_internal(st.line.view(), {st.id, first, second, w[0], w[1], w[2]},
+                                      recio::kEndErrBranches)) {
+        case recio::Outcome::end:
+            return Outcome::short_line;
+        case recio::Outcome::error:
+            return Outcome::bad_data;
+        default:
+            break;
+    }
+    for (int k = 0; k < kStatusWords; ++k) status_c(st.status_words[k], st.bits[k], kStatusBits);
+    begin_timed_record(st);
+    for (const auto& word_bits : st.bits) {
+        for (std::int32_t b : word_bits) st.out_items.emplace_back(b);
+    }
+    recio::format_write(st.ed.status_channel, st.status_format, st.out_items);
+    return Outcome::done;
+}
+
+}  // namespace splitter
