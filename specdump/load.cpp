@@ -1,0 +1,34 @@
+// LOAD_SPB and REPORT_STATUS: the one raw read of the spb file and the report of its status.
+#include <bit>
+#include <cstddef>
+#include <memory>
+
+#include "recio/channel.hpp"
+#include "recio/free_field.hpp"
+#include "specdump/dump_run.hpp"
+
+namespace specdump {
+
+// The spb file holds little-endian 8-byte reals, read as they lie in memory.
+static_assert(std::endian::native == std::endian::little);
+
+void LOAD_SPB(DumpRun& run) {
+    // n = byte count div 8; a remainder of 1 to 7 bytes is never read.
+    const std::int64_t n = run.byte_count / 8;
+    // Left uninitialised: only the values read are ever looked at (DumpRun::x), so a byte
+    // count larger than the file costs no memory beyond what the file holds.
+    run.values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
+    std::size_t got = 0;
+    run.error_code = recio::read_raw(kSpbChannel, run.values.get(),
+                                     static_cast<std::size_t>(n) * sizeof(double), got);
+    // A failed read keeps the whole values read before the failing one.
+    run.values_read = static_cast<std::int64_t>(got / sizeof(double));
+    recio::free_write(recio::kConsole, {run.error_code});
+}
+
+void REPORT_STATUS(DumpRun& run) {
+    recio::free_write(recio::kConsole, {"error code=", run.error_code});
+    if (run.error_code != 0) recio::free_write(recio::kConsole, {"FAILED"});
+}
+
+}  // namespace specdump

@@ -1,0 +1,16 @@
+// specdump: lists the header and the spectra of an spb file on the console and writes
+// them to a dump file and a point-count file. One pass over one run state.
+#include "specdump/dump_run.hpp"
+
+int main() {
+    specdump::DumpRun run;
+    specdump::READ_NAMES(run);
+    specdump::SIZE_SPB(run);
+    specdump::OPEN_DUMP_SET(run);
+    specdump::LOAD_SPB(run);
+    specdump::LIST_HEADER(run);
+    specdump::COLLECT_SPECTRA(run);
+    specdump::WRITE_DUMP(run);
+    specdump::REPORT_STATUS(run);
+    specdump::CLOSE_DUMP_SET(run);
+}

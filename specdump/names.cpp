@@ -1,0 +1,28 @@
+// READ_NAMES: the name of the name file from standard input, the spb file name from the
+// name file, and the echo line.
+#include <string>
+
+#include "recio/channel.hpp"
+#include "recio/free_field.hpp"
+#include "recio/stop.hpp"
+#include "specdump/dump_run.hpp"
+#include "specdump/refusals.hpp"
+
+namespace specdump {
+
+void READ_NAMES(DumpRun& run) {
+    recio::free_read(recio::kConsole, {run.name_file_name});
+    recio::open_channel(kNameChannel, run.name_file_name.trimmed(), {.status = "old"});
+    // Only the first value of the name file counts.
+    recio::free_read(kNameChannel, {run.spb_name});
+    recio::free_write(recio::kConsole, {"specdump: file=", run.spb_name});
+    run.spb_name_length = static_cast<std::int32_t>(run.spb_name.trimmed_length());
+
+    if (run.spb_name.trimmed_length() < kShortestSpbName) {
+        recio::error_stop(kShortSpbName, "spb file name '" + std::string(run.spb_name.trimmed()) +
+                                             "' is shorter than 7 characters, too short for "
+                                             "the file tag of the output files");
+    }
+}
+
+}  // namespace specdump
