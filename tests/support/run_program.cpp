@@ -19,8 +19,8 @@ namespace fs = std::filesystem;
 
 ScratchDir::ScratchDir(const std::string& tag) {
     static int serial = 0;
-    path_ = fs::current_path() / ("scratch_" + tag + "_" + std::to_string(getpid()) + "_" +
-                                  std::to_string(serial++));
+    path_ = fs::current_path() /
+            ("scratch_" + tag + "_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
     fs::remove_all(path_);
     fs::create_directories(path_);
 }
@@ -98,7 +98,9 @@ RunResult run_program(const fs::path& exe, const fs::path& dir, const std::strin
     return r;
 }
 
-fs::path built_program(const std::string& relative) { return fs::path(FT_BIN_DIR) / relative; }
+fs::path built_program(const std::string& relative) {
+    return fs::path(FT_BIN_DIR) / relative;
+}
 
 std::string crlf(const std::vector<std::string>& lines) {
     std::string s;
