@@ -192,8 +192,10 @@ std::string keyword(std::string_view keyword_name, std::string_view value,
     for (std::string_view w : words) {
         if (v == w) return v;
     }
-    error_stop("IO-28", "invalid " + std::string(keyword_name) + " value '" + std::string(value) +
-                            "' for channel " + std::to_string(unit));
+    // Shown as compared, without surrounding blanks: the report keeps single blanks.
+    error_stop("IO-28", "invalid " + std::string(keyword_name) + " value '" +
+                            std::string(trim_blanks(value)) + "' for channel " +
+                            std::to_string(unit));
 }
 
 void check_unit(int unit) {

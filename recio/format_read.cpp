@@ -75,6 +75,16 @@ class InRecord {
     int unit_;
 };
 
+// A refused number field as a failure message shows it: without its blanks, which the
+// reading ignores anyway, so the report stays words separated by single blanks.
+std::string shown_field(std::string_view f) {
+    std::string t;
+    for (char c : f) {
+        if (c != ' ') t.push_back(c);
+    }
+    return t;
+}
+
 bool store(InRecord& rec, const Format::Element& e, const InItem& item) {
     bool text_op = e.op == Format::Op::a || e.op == Format::Op::aw;
     bool kind_ok = text_op ? item.kind == ItemKind::text
@@ -102,14 +112,16 @@ bool store(InRecord& rec, const Format::Element& e, const InItem& item) {
     ParseStatus s = e.op == Format::Op::iw ? parse_field_integer(f, *item.integer)
                                            : parse_field_real(f, e.decimals, *item.real);
     if (s == ParseStatus::ok) return true;
+    std::string shown = shown_field(f);
     if (s == ParseStatus::invalid) {
-        rec.failure = {"IO-07",
-                       "invalid character in numeric field '" + f + "' reading " + rec.source()};
+        rec.failure = {
+            "IO-07", "invalid character in numeric field '" + shown + "' reading " + rec.source()};
     } else if (e.op == Format::Op::iw) {
         rec.failure = {"IO-37",
-                       "integer out of range in field '" + f + "' reading " + rec.source()};
+                       "integer out of range in field '" + shown + "' reading " + rec.source()};
     } else {
-        rec.failure = {"IO-38", "real out of range in field '" + f + "' reading " + rec.source()};
+        rec.failure = {"IO-38",
+                       "real out of range in field '" + shown + "' reading " + rec.source()};
     }
     return false;
 }

@@ -1,0 +1,441 @@
+// Channels: opening with its keywords and failures, reading text records (line ends,
+// the 0x1A data end, long lines), writing records, implicit connection and raw reads.
+#include "recio/channel.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "recio/stop.hpp"
+#include "support/run_program.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using recio::OpenSpec;
+using recio::ReadStatus;
+using testsupport::read_file;
+using testsupport::ScratchDir;
+using testsupport::write_file;
+
+constexpr int kUnit = 12;
+
+template <class F>
+std::string stop_code(F&& f) {
+    try {
+        f();
+    } catch (const recio::ErrorStopped& e) {
+        return e.code;
+    }
+    return "";
+}
+
+template <class F>
+recio::ErrorStopped stop_of(F&& f) {
+    try {
+        f();
+    } catch (const recio::ErrorStopped& e) {
+        return e;
+    }
+    return {"", ""};
+}
+
+OpenSpec old_status() {
+    OpenSpec s;
+    s.status = "old";
+    return s;
+}
+
+// Every record of `unit` up to the end of file.
+std::vector<std::string> read_all(int unit) {
+    std::vector<std::string> out;
+    std::string_view rec;
+    ReadStatus s;
+    while ((s = recio::read_record(unit, rec)) == ReadStatus::done) out.emplace_back(rec);
+    EXPECT_EQ(s, ReadStatus::end);
+    // The end of file stays the end of file.
+    EXPECT_EQ(recio::read_record(unit, rec), ReadStatus::end);
+    return out;
+}
+
+class ChannelTest : public ::testing::Test {
+  protected:
+    void SetUp() override { recio::intercept_error_stops(); }
+    void TearDown() override { recio::close_all_channels(); }
+
+    // A file in the scratch folder holding `bytes`.
+    fs::path file_with(const std::string& bytes) {
+        fs::path p = dir_ / ("f" + std::to_string(serial_++) + ".txt");
+        write_file(p, bytes);
+        return p;
+    }
+
+    // The records of a file holding `bytes`, read with record length `rl` (0: default).
+    std::vector<std::string> records_read(const std::string& bytes, int rl = 0) {
+        OpenSpec spec = old_status();
+        spec.record_length = rl;
+        recio::open_channel(kUnit, file_with(bytes).string(), spec);
+        std::vector<std::string> recs = read_all(kUnit);
+        recio::close_channel(kUnit);
+        return recs;
+    }
+
+    ScratchDir dir_{"channel"};
+    int serial_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------
+// Opening
+
+TEST_F(ChannelTest, OpenKeywordsAndFailures) {
+    fs::path existing = file_with("x\n");
+    fs::path missing = dir_ / "missing.txt";
+    struct Case {
+        const char* name;
+        int unit;
+        fs::path file;
+        OpenSpec spec;
+        const char* code;  // "" when the open succeeds
+    };
+    auto spec = [](const char* status, const char* access, const char* form, const char* action) {
+        OpenSpec s;
+        s.status = status;
+        s.access = access;
+        s.form = form;
+        s.action = action;
+        return s;
+    };
+    const Case cases[] = {
+        {"old, missing", 20, missing, spec("old", "", "", ""), "IO-21"},
+        {"OLD, existing", 20, existing, spec("OLD", "", "", ""), ""},
+        {"status with blanks and mixed case", 20, existing, spec(" Old  ", "", "", ""), ""},
+        {"unknown", 20, existing, spec("unknown", "", "", ""), ""},
+        {"no such status", 20, existing, spec("new", "", "", ""), "IO-28"},
+        {"SEQUENTIAL", 20, existing, spec("old", "SEQUENTIAL", "", ""), ""},
+        {"direct access", 20, existing, spec("old", "direct", "", ""), "IO-28"},
+        {"UNFORMATTED", 20, existing, spec("old", "", "UNFORMATTED", ""), ""},
+        {"no such form", 20, existing, spec("old", "", "binary", ""), "IO-28"},
+        {"action READ", 20, existing, spec("old", "", "", "READ "), ""},
+        {"no such action", 20, existing, spec("old", "", "", "append"), "IO-28"},
+        {"channel 0", 0, existing, spec("old", "", "", ""), ""},
+        {"channel 999", 999, existing, spec("old", "", "", ""), ""},
+        {"channel 1000", 1000, existing, spec("old", "", "", ""), "IO-24"},
+        {"a directory", 20, dir_.path(), spec("unknown", "", "", ""), "IO-09"},
+        {"a directory, old", 20, dir_.path(), spec("old", "", "", ""), "IO-09"},
+        {"cannot be created", 20, dir_ / "no_such_dir" / "f.txt", spec("unknown", "", "", ""),
+         "IO-09"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(stop_code([&] { recio::open_channel(c.unit, c.file.string(), c.spec); }), c.code)
+            << c.name;
+        EXPECT_EQ(recio::channel_is_open(c.unit), std::string(c.code).empty()) << c.name;
+        recio::close_all_channels();
+    }
+    EXPECT_FALSE(fs::exists(missing));
+}
+
+TEST_F(ChannelTest, OpenFailureMessagesNameTheFile) {
+    fs::path missing = dir_ / "infile";
+    recio::ErrorStopped e =
+        stop_of([&] { recio::open_channel(20, missing.string(), old_status()); });
+    EXPECT_EQ(e.code, "IO-21");
+    EXPECT_NE(e.message.find("infile"), std::string::npos) << e.message;
+    e = stop_of([&] { recio::open_channel(20, dir_.path().string()); });
+    EXPECT_EQ(e.code, "IO-09");
+    EXPECT_NE(e.message.find(std::strerror(EISDIR)), std::string::npos) << e.message;
+}
+
+TEST_F(ChannelTest, FileNamesLoseSurroundingBlanksOnly) {
+    fs::path spaced = dir_ / "my file.txt";
+    write_file(spaced, "inside\n");
+    recio::open_channel(kUnit, "   " + spaced.string() + "     ", old_status());
+    EXPECT_EQ(read_all(kUnit), std::vector<std::string>{"inside"});
+    recio::close_channel(kUnit);
+
+    // A blank-padded output name creates the file without the blanks.
+    fs::path out = dir_ / "out.dat";
+    recio::open_channel(kUnit, out.string() + std::string(40, ' '));
+    recio::write_record(kUnit, "r");
+    recio::close_channel(kUnit);
+    EXPECT_EQ(read_file(out), "r\r\n");
+}
+
+TEST_F(ChannelTest, EnvironmentVariableNamedAsTheFileReplacesIt) {
+    fs::path real = file_with("from the variable\n");
+    const char* var = "recio_test_cr10.dat";
+    ASSERT_FALSE(fs::exists(var));
+    ::setenv(var, real.c_str(), 1);
+    recio::open_channel(kUnit, std::string("  ") + var + "  ", old_status());
+    ::unsetenv(var);
+    EXPECT_EQ(read_all(kUnit), std::vector<std::string>{"from the variable"});
+    EXPECT_FALSE(fs::exists(var));
+}
+
+TEST_F(ChannelTest, RecordLengthOfAChannel) {
+    OpenSpec spec = old_status();
+    spec.record_length = 512;
+    recio::open_channel(kUnit, file_with("").string(), spec);
+    recio::open_channel(kUnit + 1, file_with("").string(), old_status());
+    EXPECT_EQ(recio::record_length(kUnit), 512);
+    EXPECT_EQ(recio::record_length(kUnit + 1), 1024);
+    EXPECT_EQ(recio::record_length(recio::kConsole), 1024);
+}
+
+TEST_F(ChannelTest, ClosingAndReopening) {
+    recio::close_channel(77);  // not open: nothing happens
+    EXPECT_FALSE(recio::channel_is_open(77));
+    fs::path first = file_with("one\n");
+    fs::path second = file_with("two\n");
+    recio::open_channel(1, first.string(), old_status());
+    recio::close_channel(1);
+    EXPECT_FALSE(recio::channel_is_open(1));
+    // Opened again on another file, and once more while still open.
+    recio::open_channel(1, second.string(), old_status());
+    recio::open_channel(1, first.string(), old_status());
+    EXPECT_EQ(read_all(1), std::vector<std::string>{"one"});
+    recio::open_channel(2, second.string(), old_status());
+    recio::close_all_channels();
+    EXPECT_FALSE(recio::channel_is_open(1));
+    EXPECT_FALSE(recio::channel_is_open(2));
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading text records
+
+TEST_F(ChannelTest, TextRecords) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> records;
+    };
+    const Case cases[] = {
+        {"line feeds", "a\nbc\n", {"a", "bc"}},
+        {"carriage return and line feed", "a\r\nbc\r\n", {"a", "bc"}},
+        {"mixed line ends", "a\r\nbc\nd\r\n", {"a", "bc", "d"}},
+        {"carriage return inside a line", "a\rb\r\n", {"a\rb"}},
+        {"carriage return before CR LF", "a\r\r\n", {"a\r"}},
+        {"a lone carriage return is no line end", "a\rb", {"a\rb"}},
+        {"last line without line feed", "a\nlast", {"a", "last"}},
+        {"empty lines are records", "\n\r\nx\n", {"", "", "x"}},
+        {"empty file", "", {}},
+        {"blanks are kept", "  a  \n", {"  a  "}},
+        {"data end after the last line feed", "a\r\nb\r\n\x1a", {"a", "b"}},
+        {"nothing after the data end is read",
+         "a\n\x1a"
+         "b\nc\n",
+         {"a"}},
+        {"characters before the data end form a last record",
+         "a\nbc\x1a"
+         "d\ne\n",
+         {"a", "bc"}},
+        {"carriage return before the data end stays", "a\r\x1a", {"a\r"}},
+        {"data end at the very start",
+         "\x1a"
+         "a\n",
+         {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(records_read(c.bytes), c.records) << c.name;
+}
+
+TEST_F(ChannelTest, LineLongerThanTheRecordIsCut) {
+    std::string l600(600, 'x');
+    for (std::size_t k = 0; k < l600.size(); ++k) l600[k] = static_cast<char>('a' + k % 26);
+    std::string l512 = l600.substr(0, 512);
+    std::vector<std::string> recs = records_read(l600 + "\r\nnext\r\n", 512);
+    EXPECT_EQ(recs, (std::vector<std::string>{l512, "next"}));
+    // Exactly the record length, with or without CR before the LF.
+    EXPECT_EQ(records_read(l512 + "\r\n" + l512 + "\n", 512),
+              (std::vector<std::string>{l512, l512}));
+    // One character over, and a long last line without line feed.
+    EXPECT_EQ(records_read(l600.substr(0, 513) + "\r\n" + l600, 512),
+              (std::vector<std::string>{l512, l512}));
+}
+
+TEST_F(ChannelTest, LineFarLongerThanTheReadBuffer) {
+    std::string huge(300000, 'h');
+    huge[0] = 'A';
+    huge[511] = 'Z';
+    std::string head512 = huge.substr(0, 512);
+    std::string head1024 = huge.substr(0, 1024);
+    EXPECT_EQ(records_read(huge + "\r\nnext\r\nlast", 512),
+              (std::vector<std::string>{head512, "next", "last"}));
+    EXPECT_EQ(records_read("first\n" + huge + "\nnext\n"),
+              (std::vector<std::string>{"first", head1024, "next"}));
+    EXPECT_EQ(records_read(huge, 512), std::vector<std::string>{head512});
+    // The data end inside the skipped part of a long line ends the data there.
+    EXPECT_EQ(records_read(huge + "\x1a" + "after\n", 512), std::vector<std::string>{head512});
+    // A record length beyond the read buffer.
+    EXPECT_EQ(records_read(huge + "\nnext\n", 200000),
+              (std::vector<std::string>{huge.substr(0, 200000), "next"}));
+}
+
+TEST_F(ChannelTest, LineEndSplitAcrossReadBuffers) {
+    // One line of 1 character, then lines of 512: the CR of line 256 is the last byte of
+    // the first 128 KiB the reader takes in, and its LF the first byte of the next.
+    std::string bytes = "a\r\n";
+    std::vector<std::string> expected{"a"};
+    for (int k = 0; k < 600; ++k) {
+        std::string line(512, static_cast<char>('a' + k % 26));
+        bytes += line + "\r\n";
+        expected.push_back(line);
+    }
+    ASSERT_EQ(bytes[131071], '\r');
+    EXPECT_EQ(records_read(bytes, 512), expected);
+}
+
+TEST_F(ChannelTest, ManyLinesOfMixedLengths) {
+    std::string bytes;
+    std::vector<std::string> expected;
+    for (int k = 0; k < 6000; ++k) {
+        std::size_t len = static_cast<std::size_t>(k * 37 % 700);
+        std::string line(len, static_cast<char>('a' + k % 26));
+        bytes += line + (k % 3 == 0 ? "\n" : "\r\n");
+        expected.push_back(line.substr(0, 512));
+    }
+    EXPECT_EQ(records_read(bytes, 512), expected);
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing text records
+
+TEST_F(ChannelTest, EachRecordIsInTheFileWhenTheWriteReturns) {
+    fs::path p = dir_ / "new.txt";
+    recio::open_channel(kUnit, p.string());
+    EXPECT_EQ(read_file(p), "");  // created empty at the open
+    recio::write_record(kUnit, "first");
+    EXPECT_EQ(read_file(p), "first\r\n");
+    recio::write_record(kUnit, "");
+    recio::write_record(kUnit, " x ");
+    EXPECT_EQ(read_file(p), "first\r\n\r\n x \r\n");
+    recio::close_channel(kUnit);
+    EXPECT_EQ(read_file(p), "first\r\n\r\n x \r\n");
+}
+
+TEST_F(ChannelTest, FirstRecordReplacesFormerContent) {
+    fs::path p = file_with("an earlier, longer run\r\nline 2\r\nline 3\r\n");
+    recio::open_channel(kUnit, p.string());
+    EXPECT_EQ(read_file(p), "an earlier, longer run\r\nline 2\r\nline 3\r\n");
+    recio::write_record(kUnit, "new");
+    EXPECT_EQ(read_file(p), "new\r\n");
+    recio::write_record(kUnit, "two");
+    EXPECT_EQ(read_file(p), "new\r\ntwo\r\n");
+}
+
+TEST_F(ChannelTest, FileWithoutRecordsKeepsItsContent) {
+    fs::path p = file_with("log of an earlier run\r\n");
+    recio::open_channel(kUnit, p.string());
+    recio::open_channel(kUnit + 1, (dir_ / "other.txt").string());
+    recio::write_record(kUnit + 1, "elsewhere");
+    recio::close_all_channels();
+    EXPECT_EQ(read_file(p), "log of an earlier run\r\n");
+}
+
+TEST_F(ChannelTest, WriteToReadOnlyChannelStopsWithIo30) {
+    fs::path p = file_with("keep\n");
+    OpenSpec spec;
+    spec.action = "read";
+    recio::open_channel(kUnit, p.string(), spec);
+    EXPECT_EQ(stop_code([&] { recio::write_record(kUnit, "x"); }), "IO-30");
+    EXPECT_EQ(read_file(p), "keep\n");
+}
+
+TEST_F(ChannelTest, FileWithoutWritePermissionOpensForReadingOnly) {
+    // Holds for the superuser too: the permission bits decide, not the access check.
+    fs::path p = file_with("protected\n");
+    fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    recio::open_channel(kUnit, p.string());
+    std::string_view rec;
+    ASSERT_EQ(recio::read_record(kUnit, rec), ReadStatus::done);
+    EXPECT_EQ(rec, "protected");
+    EXPECT_EQ(stop_code([&] { recio::write_record(kUnit, "x"); }), "IO-30");
+    recio::close_channel(kUnit);
+    fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(read_file(p), "protected\n");
+}
+
+TEST_F(ChannelTest, FullDiskStopsWithIo09) {
+    if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    recio::open_channel(kUnit, "/dev/full");
+    recio::ErrorStopped e = stop_of([&] { recio::write_record(kUnit, "x"); });
+    EXPECT_EQ(e.code, "IO-09");
+    EXPECT_NE(e.message.find("disk full"), std::string::npos) << e.message;
+}
+
+// ---------------------------------------------------------------------------------------
+// Implicit connection
+
+// Runs the test body inside the scratch folder, and clears the variables it names.
+class ImplicitTest : public ChannelTest {
+  protected:
+    void SetUp() override {
+        ChannelTest::SetUp();
+        saved_ = fs::current_path();
+        fs::current_path(dir_.path());
+        for (const char* v : {"14", "15", "92"}) ::unsetenv(v);
+    }
+    void TearDown() override {
+        ChannelTest::TearDown();
+        for (const char* v : {"14", "15", "92"}) ::unsetenv(v);
+        fs::current_path(saved_);
+    }
+    fs::path saved_;
+};
+
+TEST_F(ImplicitTest, FirstWriteCreatesForNnnInTheWorkingDirectory) {
+    recio::write_record(14, "log line");
+    recio::write_record(92, "neg");
+    recio::write_record(14, "second");
+    EXPECT_TRUE(recio::channel_is_open(14));
+    recio::close_all_channels();
+    EXPECT_EQ(read_file("FOR014"), "log line\r\nsecond\r\n");
+    EXPECT_EQ(read_file("FOR092"), "neg\r\n");
+    EXPECT_FALSE(fs::exists("FOR015"));
+}
+
+TEST_F(ImplicitTest, VariableNamedByTheChannelNumberNamesTheFile) {
+    ::setenv("14", "  named.log ", 1);
+    recio::write_record(14, "x");
+    recio::close_all_channels();
+    EXPECT_EQ(read_file("named.log"), "x\r\n");
+    EXPECT_FALSE(fs::exists("FOR014"));
+}
+
+TEST_F(ImplicitTest, FirstReadConnectsToo) {
+    write_file("input.txt", "1 2\n");
+    ::setenv("15", "input.txt", 1);
+    std::string_view rec;
+    ASSERT_EQ(recio::read_record(15, rec), ReadStatus::done);
+    EXPECT_EQ(rec, "1 2");
+    EXPECT_EQ(recio::record_length(15), 1024);
+}
+
+// ---------------------------------------------------------------------------------------
+// Raw reads
+
+TEST_F(ChannelTest, RawReadStatus) {
+    std::string bytes;
+    for (int k = 0; k < 16; ++k) bytes.push_back(static_cast<char>(k));
+    OpenSpec spec = old_status();
+    spec.form = "UNFORMATTED";
+    spec.access = "SEQUENTIAL";
+    recio::open_channel(kUnit, file_with(bytes).string(), spec);
+    char buf[32] = {};
+    std::size_t got = 99;
+    EXPECT_EQ(recio::read_raw(kUnit, buf, 8, got), 0);
+    EXPECT_EQ(got, 8u);
+    EXPECT_EQ(std::string(buf, 8), bytes.substr(0, 8));
+    EXPECT_EQ(recio::read_raw(kUnit, buf, 16, got), -1);
+    EXPECT_EQ(got, 8u);
+    EXPECT_EQ(std::string(buf, 8), bytes.substr(8, 8));
+    EXPECT_EQ(recio::read_raw(kUnit, buf, 1, got), -1);
+    EXPECT_EQ(got, 0u);
+}
+
+}  // namespace
