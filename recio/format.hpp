@@ -33,6 +33,9 @@ class Format {
         std::string literal;
     };
 
+    // Groups nest at most this deep.
+    static constexpr std::size_t kMaxGroupDepth = 16;
+
     // Parses `text`; on a malformed format the run ends with FM-10 naming the fault.
     explicit Format(std::string_view text);
     // Parses `text`, or returns nothing and the reason in `why`.

@@ -2,6 +2,7 @@
 // acting on nX and literals, and stops at each data descriptor and at the format's end.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <vector>
 
@@ -34,14 +35,14 @@ class FormatCursor {
                     ++pc_;
                     break;
                 case Format::Op::group_begin:
-                    groups_.push_back({pc_, e.repeat});
+                    groups_[depth_++] = {pc_, e.repeat};
                     ++pc_;
                     break;
                 case Format::Op::group_end:
-                    if (--groups_.back().left > 0) {
-                        pc_ = groups_.back().begin + 1;
+                    if (--groups_[depth_ - 1].left > 0) {
+                        pc_ = groups_[depth_ - 1].begin + 1;
                     } else {
-                        groups_.pop_back();
+                        --depth_;
                         ++pc_;
                     }
                     break;
@@ -59,7 +60,7 @@ class FormatCursor {
     void revert() {
         pc_ = f_.reversion_point();
         pending_ = 0;
-        groups_.clear();
+        depth_ = 0;
     }
 
   private:
@@ -72,7 +73,8 @@ class FormatCursor {
     std::size_t pc_ = 0;
     int pending_ = 0;
     const Format::Element* current_ = nullptr;
-    std::vector<Group> groups_;
+    std::array<Group, Format::kMaxGroupDepth> groups_;
+    std::size_t depth_ = 0;
 };
 
 }  // namespace recio

@@ -75,6 +75,8 @@ class Parser {
         e.repeat = r;
         switch (c) {
             case '(':
+                if (open.size() + 1 >= Format::kMaxGroupDepth)
+                    return fail("groups nested too deep");
                 ++pos_;
                 e.op = Format::Op::group_begin;
                 open.push_back(out.size());

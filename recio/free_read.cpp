@@ -1,4 +1,5 @@
 // Free-field reading of integers, reals and texts.
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -23,13 +24,18 @@ bool is_truth_letter(char c) {
     return c == 'T' || c == 't' || c == 'F' || c == 'f';
 }
 
-// Where a value text of a number ends: at a blank, tab, comma, slash or ')'.
+// Characters that end the value text of a number: blank, tab, comma, slash, ')'.
+constexpr std::array<bool, 256> kEndsNumber = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {' ', '\t', ',', '/', ')'}) t[c] = true;
+    return t;
+}();
+
+// Where the value text of a number that starts at `col` ends.
 std::size_t number_end(std::string_view rec, std::size_t col) {
-    while (col < rec.size()) {
-        char c = rec[col];
-        if (is_blank(c) || c == ',' || c == '/' || c == ')') break;
-        ++col;
-    }
+    const char* p = rec.data();
+    std::size_t n = rec.size();
+    while (col < n && !kEndsNumber[static_cast<unsigned char>(p[col])]) ++col;
     return col;
 }
 
@@ -52,8 +58,18 @@ class Reader {
                 ++i;
                 continue;
             }
+            // A repeat count is an integer directly followed by '*', inside the value text.
             long repeat = 1;
-            bool has_repeat = repeat_count(repeat);
+            bool has_repeat = false;
+            std::size_t end = std::string_view::npos;
+            char first = rec_[col_];
+            if (is_digit(first) || first == '+' || first == '-') {
+                end = number_end(rec_, col_);
+                if (std::memchr(rec_.data() + col_, '*', end - col_) != nullptr) {
+                    has_repeat = repeat_count(repeat);
+                    if (has_repeat) end = std::string_view::npos;
+                }
+            }
             if (has_repeat && repeat < 1) return fail(branches, "IO-07", "repeat count below 1");
             char c = col_ < rec_.size() ? rec_[col_] : ' ';
             if (c == '/') return Outcome::done;
@@ -65,7 +81,7 @@ class Reader {
             bool point_truth =
                 c == '.' && col_ + 1 < rec_.size() && is_truth_letter(rec_[col_ + 1]);
             if (is_digit(c) || c == '+' || c == '-' || (c == '.' && !point_truth)) {
-                std::size_t end = number_end(rec_, col_);
+                if (end == std::string_view::npos) end = number_end(rec_, col_);
                 std::string_view text = rec_.substr(col_, end - col_);
                 col_ = end;
                 std::size_t n = static_cast<std::size_t>(std::min<long>(repeat, items.size() - i));

@@ -2,10 +2,27 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace recio {
+
+// Length of `s` without its trailing blanks: trimmed_size("ab  ") == 2. Line buffers are
+// mostly trailing blanks, so they are passed over eight at a time.
+inline std::size_t trimmed_size(std::string_view s) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+    std::size_t n = s.size();
+    while (n >= 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s.data() + n - 8, 8);
+        if (word != kBlanks) break;
+        n -= 8;
+    }
+    while (n > 0 && s[n - 1] == ' ') --n;
+    return n;
+}
 
 // A text of fixed length, padded with blanks.
 //   TextField f(5); f.assign("ab");  f.view() == "ab   ", f.trimmed() == "ab"
@@ -25,11 +42,7 @@ class TextField {
     // The text without its trailing blanks.
     std::string_view trimmed() const { return view().substr(0, trimmed_length()); }
     // Position (from 1) of the last non-blank character; 0 when all blanks.
-    std::size_t trimmed_length() const {
-        std::size_t n = chars_.size();
-        while (n > 0 && chars_[n - 1] == ' ') --n;
-        return n;
-    }
+    std::size_t trimmed_length() const { return trimmed_size(chars_); }
     std::size_t size() const { return chars_.size(); }
     char* data() { return chars_.data(); }
     const char* data() const { return chars_.data(); }

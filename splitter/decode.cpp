@@ -23,7 +23,7 @@ bool fixes_reference(std::int32_t id) {
 
 // Reads the ID, then, for the IDs that carry them, the time fields. False on bad data.
 bool read_id_and_time(RunState& st, bool id_200_timed) {
-    const std::string_view line = st.line.view();
+    const std::string_view line = st.record;
     if (recio::free_read_internal(line, {st.id}, recio::kErrBranch) != recio::Outcome::done) {
         return false;
     }
@@ -99,7 +99,7 @@ std::int32_t value_count(const RunState& st, int data_channel) {
 Outcome read_values(RunState& st) {
     std::size_t n = static_cast<std::size_t>(value_count(st, st.data_channel));
     std::span<const recio::InItem> items(st.value_items.data(), n + 1);
-    switch (recio::free_read_internal(st.line.view(), items, recio::kEndErrBranches)) {
+    switch (recio::free_read_internal(st.record, items, recio::kEndErrBranches)) {
         case recio::Outcome::done:
             return Outcome::done;
         case recio::Outcome::end:

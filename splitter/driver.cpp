@@ -53,6 +53,7 @@ void run_splitter(const Edition& ed) {
             log_unreadable(st);
             continue;
         }
+        st.record = st.line.trimmed();
         if (ed.decode_time(st) != Outcome::done) {
             log_bad_data(st);
             continue;

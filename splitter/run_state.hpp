@@ -46,6 +46,10 @@ struct RunState {
     double factors[4][kMeasured] = {};  // factor j of calibration file k: factors[k][j]
 
     recio::TextField line{512};
+    // The line buffer without its trailing blanks, set for each line read. Free-field
+    // reads of the buffer see the same values either way; this spares passing over the
+    // blanks on every read.
+    std::string_view record;
 
     // Counters.
     std::int32_t line_no = 0;

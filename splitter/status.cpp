@@ -16,7 +16,7 @@ void status_c(std::int32_t word, std::int32_t* bits, int n) {
 Outcome write_status(RunState& st) {
     double first = 0.0, second = 0.0;
     std::int32_t* w = st.status_words;
-    switch (recio::free_read_internal(st.line.view(), {st.id, first, second, w[0], w[1], w[2]},
+    switch (recio::free_read_internal(st.record, {st.id, first, second, w[0], w[1], w[2]},
                                       recio::kEndErrBranches)) {
         case recio::Outcome::end:
             return Outcome::short_line;
