@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -582,3 +583,100 @@ TEST(SpecdumpFiles, PointCountOf256Points) {
 }
 
 }  // namespace
+
+// Beyond the fixed tables of old: more than 30 parameters, 300 points, 3600 spectra and
+// 909,940 values all work, from tables sized by the file.
+TEST(SpecdumpLimits, MoreThan30ParametersAnd300Points) {
+    ScratchDir dir("specdump_wide");
+    std::vector<double> v = {0, 0, 31, 301, 1000.0};
+    for (int i = 2; i <= 31; ++i) v.push_back(i);
+    for (int i = 1; i <= 301; ++i) v.push_back(i);
+    write_file(dir / "abc042.spb", spb(v));
+    write_file(dir / "names.txt", "abc042.spb\n");
+    fs::copy_file(kLen, dir / "len");
+    RunResult run = run_program(kSpecdump, dir.path(), "names.txt\n");
+    EXPECT_EQ(run.exit_status, 0);
+    std::string dump = read_file(dir / "zor_042.data");
+    // Parameters 2 to 7 only; 301 points: 60 lines of 5 and one of 1.
+    EXPECT_EQ(
+        dump.substr(0, 83),
+        crlf({param_line("1", "1.00000", {"2.000", "3.000", "4.000", "5.000", "6.000", "7.000"})}));
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 1 + 61);
+    EXPECT_TRUE(dump.ends_with(crlf({points_line({"301.000"})})));
+    EXPECT_NE(run.out.find(" Test: " + R("2") + R("3") + R("4") + "\r\n"), std::string::npos);
+}
+
+TEST(SpecdumpLimits, MoreThan3600Spectra) {
+    ScratchDir dir("specdump_many");
+    std::vector<double> v = {0, 0, 1, 1};
+    for (int k = 1; k <= 3601; ++k) {
+        v.push_back(1000.0 * k);
+        v.push_back(k);
+    }
+    write_file(dir / "abc042.spb", spb(v));
+    write_file(dir / "names.txt", "abc042.spb\n");
+    fs::copy_file(kLen, dir / "len");
+    RunResult run = run_program(kSpecdump, dir.path(), "names.txt\n");
+    EXPECT_EQ(run.exit_status, 0);
+    // 57,648 bytes: S = (57644/2)/8 = 3602; the 3602nd reads a zero time stamp.
+    std::string last = " Time Stamp: " + I("3601") + R("3601") + "\r\n";
+    EXPECT_NE(run.out.find(last), std::string::npos);
+    EXPECT_EQ(run.out.find(" Time Stamp: " + I("3602")), std::string::npos);
+    std::string dump = read_file(dir / "zor_042.data");
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 2 * 3601);
+    EXPECT_TRUE(dump.ends_with(
+        crlf({param_line("3601", "3601.00000", kZeros6), points_line({"3601.000"})})));
+}
+
+TEST(SpecdumpLimits, MoreThan909940Values) {
+    ScratchDir dir("specdump_long");
+    // 909,941 values (7,279,528 bytes): one spectrum of 909,936 points, S = 1.
+    std::vector<double> v = {0, 0, 1, 909936, 1000.0};
+    for (int i = 1; i <= 909936; ++i) v.push_back(i % 1000);
+    v.back() = 4321.0;
+    write_file(dir / "abc042.spb", spb(v));
+    write_file(dir / "names.txt", "abc042.spb\n");
+    fs::copy_file(kLen, dir / "len");
+    RunResult run = run_program(kSpecdump, dir.path(), "names.txt\n");
+    EXPECT_EQ(run.exit_status, 0);
+    EXPECT_NE(run.out.find(bytes_line("7279528")), std::string::npos);
+    std::string dump = read_file(dir / "zor_042.data");
+    EXPECT_EQ(std::count(dump.begin(), dump.end(), '\n'), 1 + 181988);
+    EXPECT_TRUE(dump.ends_with(crlf({points_line({"4321.000"})})));
+}
+
+// Whatever the file holds, a run ends in order: with the status report, or with one of
+// the refusals. Deterministic pseudo-random headers, lengths and byte counts.
+TEST(SpecdumpRobustness, AnyContentEndsInOrder) {
+    std::mt19937_64 rng(20240613);
+    const double specials[] = {0.0,   -0.0,   kNaN,   -kNaN,        kInf,         -kInf,
+                               1e300, -1e300, 5e-324, 2147483647.0, 2147483648.0, -1.0,
+                               0.5,   3.0,    40.0,   400.0};
+    for (int round = 0; round < 24; ++round) {
+        SCOPED_TRACE(round);
+        ScratchDir dir("specdump_random");
+        const std::size_t values = rng() % 400;
+        std::vector<double> v(values);
+        for (double& d : v) {
+            d = rng() % 4 == 0 ? specials[rng() % std::size(specials)]
+                               : static_cast<double>(static_cast<std::int64_t>(rng() % 2000) - 200);
+        }
+        if (values > 3) v[2] = static_cast<double>(rng() % 40);
+        if (values > 4 && rng() % 2) v[3] = static_cast<double>(rng() % 40);
+        std::string bytes = spb(v, std::string(rng() % 8, '\x7f'));
+        write_file(dir / "abc042.spb", bytes);
+        write_file(dir / "names.txt", "abc042.spb\n");
+        // Mostly the true size; sometimes more than the file holds.
+        std::size_t count = bytes.size() + (rng() % 3 == 0 ? rng() % 5000 : 0);
+        write_file(dir / "len", "#!/bin/sh\necho " + std::to_string(count) + " > len.file\n");
+        fs::permissions(dir / "len", fs::perms::owner_all);
+
+        RunResult run = run_program(kSpecdump, dir.path(), "names.txt\n");
+        const bool reported = run.out.find("\r\nerror code=") != std::string::npos;
+        const bool refused = run.out.find("\r\n*ERR* SP-0") != std::string::npos;
+        EXPECT_TRUE((reported && run.exit_status == 0) || (refused && run.exit_status == 1))
+            << run.out.substr(0, 2000);
+        EXPECT_TRUE(run.out.ends_with("\r\n"));
+        EXPECT_EQ(read_file(dir / "abc042.spb"), bytes);
+    }
+}
