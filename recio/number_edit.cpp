@@ -1,0 +1,310 @@
+// Output editing of numbers into fixed-width fields (Iw and Fw.d).
+//
+// Fw.d rounds the exact binary value of the double half away from zero. The common
+// case (d <= 19 and a rounded result below 2^64) is done in 128-bit integer arithmetic:
+// for a value m * 2^e the scaled magnitude m * 10^d * 2^e is rounded to an integer
+// with one shift. Everything else goes through the exact decimal expansion of the
+// double, which is then rounded digit by digit.
+#include "recio/number_edit.hpp"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace recio {
+
+namespace {
+
+using u128 = unsigned __int128;
+
+// Significant digits written by Fw.d; places beyond them are written as 0.
+constexpr int kMaxSignificant = 20;
+
+// 10^0 .. 10^19, all the powers of ten that fit in 64 bits.
+constexpr auto kPow10 = [] {
+    std::array<std::uint64_t, 20> table{};
+    std::uint64_t p = 1;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        table[i] = p;
+        if (i + 1 < table.size()) p *= 10;
+    }
+    return table;
+}();
+
+// "00" "01" ... "99", for writing two digits at a time.
+constexpr char kDigitPairs[201] =
+    "00010203040506070809"
+    "10111213141516171819"
+    "20212223242526272829"
+    "30313233343536373839"
+    "40414243444546474849"
+    "50515253545556575859"
+    "60616263646566676869"
+    "70717273747576777879"
+    "80818283848586878889"
+    "90919293949596979899";
+
+void fill_stars(char* out, int w) {
+    std::memset(out, '*', static_cast<std::size_t>(w));
+}
+
+// Places the text [p, p + len) right-justified in w columns, or asterisks when longer.
+void place(const char* p, int len, int w, char* out) {
+    if (len > w) {
+        fill_stars(out, w);
+        return;
+    }
+    std::memset(out, ' ', static_cast<std::size_t>(w - len));
+    std::memcpy(out + (w - len), p, static_cast<std::size_t>(len));
+}
+
+// Writes the decimal digits of x ending just before `end`; returns the first digit.
+char* write_digits_backwards(std::uint64_t x, char* end) {
+    while (x >= 100) {
+        const std::uint64_t pair = (x % 100) * 2;
+        x /= 100;
+        end -= 2;
+        std::memcpy(end, kDigitPairs + pair, 2);
+    }
+    if (x >= 10) {
+        end -= 2;
+        std::memcpy(end, kDigitPairs + x * 2, 2);
+    } else {
+        *--end = static_cast<char>('0' + x);
+    }
+    return end;
+}
+
+// Copies n <= 64 bytes with a few fixed-size (possibly overlapping) moves.
+inline void copy_short(char* dst, const char* src, std::size_t n) {
+    if (n >= 16) {
+        if (n >= 32) {
+            std::memcpy(dst, src, 32);
+            std::memcpy(dst + n - 32, src + n - 32, 32);
+        } else {
+            std::memcpy(dst, src, 16);
+            std::memcpy(dst + n - 16, src + n - 16, 16);
+        }
+    } else if (n >= 8) {
+        std::memcpy(dst, src, 8);
+        std::memcpy(dst + n - 8, src + n - 8, 8);
+    } else if (n >= 4) {
+        std::memcpy(dst, src, 4);
+        std::memcpy(dst + n - 4, src + n - 4, 4);
+    } else if (n > 0) {
+        dst[0] = src[0];
+        dst[n - 1] = src[n - 1];
+        dst[n / 2] = src[n / 2];
+    }
+}
+
+// Fast path: q is the magnitude already rounded to d decimals (q < 2^64, so it has at
+// most 20 digits and the 20-significant-digit limit cannot apply). kD is d when known
+// at compile time (the common cases), otherwise -1.
+template <int kD>
+void write_scaled(std::uint64_t q, bool negative, int w, int d, char* out) {
+    if constexpr (kD >= 0) d = kD;
+    // The text is built right-aligned in a blank buffer, so that a field of up to
+    // kBuf columns is a single copy of the buffer's tail.
+    constexpr int kBuf = 64;
+    char buf[kBuf];
+    std::memset(buf, ' ', sizeof buf);
+    char* const end = buf + kBuf;
+    char* p = end - d;
+    std::uint64_t int_part = q;
+    if (d > 0) {
+        const std::uint64_t scale = kPow10[d];  // a constant when kD >= 0
+        int_part = q / scale;
+        std::uint64_t frac = q - int_part * scale;
+        // d fraction digits, leading zeros included.
+        char* f = end;
+        for (int i = d; i >= 2; i -= 2) {
+            f -= 2;
+            std::memcpy(f, kDigitPairs + (frac % 100) * 2, 2);
+            frac /= 100;
+        }
+        if (d % 2 != 0) *--f = static_cast<char>('0' + frac);
+    }
+    *--p = '.';
+    p = write_digits_backwards(int_part, p);
+    if (negative && q != 0) *--p = '-';
+    int len = static_cast<int>(end - p);
+    if (len > w && int_part == 0) {
+        // Drop the 0 before the point: "0.50" -> ".50", "-0.50" -> "-.50".
+        if (*p == '-') p[1] = '-';
+        *p++ = ' ';
+        --len;
+    }
+    if (len > w) {
+        fill_stars(out, w);
+    } else if (w <= kBuf) {
+        copy_short(out, end - w, static_cast<std::size_t>(w));
+    } else {
+        place(p, len, w, out);
+    }
+}
+
+void write_scaled_any(std::uint64_t q, bool negative, int w, int d, char* out) {
+    switch (d) {
+        case 0:
+            return write_scaled<0>(q, negative, w, d, out);
+        case 1:
+            return write_scaled<1>(q, negative, w, d, out);
+        case 2:
+            return write_scaled<2>(q, negative, w, d, out);
+        case 3:
+            return write_scaled<3>(q, negative, w, d, out);
+        case 5:
+            return write_scaled<5>(q, negative, w, d, out);
+        default:
+            return write_scaled<-1>(q, negative, w, d, out);
+    }
+}
+
+void write_special(bool negative, bool nan, int w, char* out) {
+    if (nan) {
+        place("NaN", 3, w, out);
+    } else if (negative) {
+        place("-Inf", 4, w, out);
+    } else {
+        place("Inf", 3, w, out);
+    }
+}
+
+// General path: exact decimal expansion of the magnitude, rounded by hand.
+// `magnitude` is finite and non-negative; `e2` is the binary exponent of its lowest
+// mantissa bit, so -e2 fraction digits make the expansion exact.
+void write_exact(double magnitude, int e2, bool negative, int w, int d, char* out) {
+    // The shortest possible text is "." and d digits.
+    if (d >= w) {
+        fill_stars(out, w);
+        return;
+    }
+    // Largest expansion: 309 integer digits, or "0." and 1074 fraction digits.
+    char buf[1500];
+    buf[0] = '0';  // room for a carry out of the leading digit
+    const int precision = e2 < 0 ? -e2 : 0;
+    const auto res =
+        std::to_chars(buf + 1, buf + sizeof buf, magnitude, std::chars_format::fixed, precision);
+    char* const text_end = res.ptr;
+    // Close up the point so that buf holds digits only; int_len digits before it.
+    char* point = std::find(buf + 1, text_end, '.');
+    int n = static_cast<int>(text_end - buf);
+    const int int_len = static_cast<int>(point - buf);
+    if (point != text_end) {
+        std::memmove(point, point + 1, static_cast<std::size_t>(text_end - point - 1));
+        --n;
+    }
+    int first_nonzero = 0;
+    while (first_nonzero < n && buf[first_nonzero] == '0') ++first_nonzero;
+
+    // Keep digits [0, kept): up to the d-th decimal, and no more than 20 significant.
+    const long long keep_at_d = static_cast<long long>(int_len) + d;
+    const long long keep_at_sig = static_cast<long long>(first_nonzero) + kMaxSignificant;
+    const long long keep_ll = std::min(keep_at_d, keep_at_sig);
+    int kept = n;
+    if (keep_ll < n) {
+        kept = static_cast<int>(keep_ll);
+        if (buf[kept] >= '5') {
+            int i = kept - 1;
+            while (buf[i] == '9') buf[i--] = '0';
+            ++buf[i];  // buf[0] starts as '0', so the carry always stops here
+        }
+    }
+
+    // Integer part: buf[0, int_len) without leading zeros; fraction: d places from
+    // int_len, digits at and past `kept` being 0.
+    int int_first = 0;
+    while (int_first < int_len && buf[int_first] == '0') ++int_first;
+    const bool int_zero = int_first == int_len;
+    bool all_zero = int_zero;
+    if (all_zero) {
+        for (int i = int_len; i < kept; ++i) {
+            if (buf[i] != '0') {
+                all_zero = false;
+                break;
+            }
+        }
+    }
+    const bool sign = negative && !all_zero;
+    int int_digits = int_zero ? 1 : int_len - int_first;
+    long long len = (sign ? 1 : 0) + int_digits + 1LL + d;
+    if (len > w && int_zero) {
+        int_digits = 0;
+        --len;
+    }
+    if (len > w) {
+        fill_stars(out, w);
+        return;
+    }
+    char* p = out;
+    std::memset(p, ' ', static_cast<std::size_t>(w - len));
+    p += w - len;
+    if (sign) *p++ = '-';
+    if (int_digits > 0) {
+        if (int_zero) {
+            *p++ = '0';
+        } else {
+            // Integer places past `kept` are 0 as well (20-digit limit).
+            for (int i = int_first; i < int_len; ++i) *p++ = i < kept ? buf[i] : '0';
+        }
+    }
+    *p++ = '.';
+    const int frac_avail = std::max(0, std::min(kept - int_len, d));
+    std::memcpy(p, buf + int_len, static_cast<std::size_t>(frac_avail));
+    p += frac_avail;
+    std::memset(p, '0', static_cast<std::size_t>(d - frac_avail));
+}
+
+}  // namespace
+
+void edit_integer(std::int32_t value, int w, char* out) {
+    const bool negative = value < 0;
+    const std::uint32_t magnitude =
+        negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+    char buf[16];
+    char* const end = buf + sizeof buf;
+    char* p = write_digits_backwards(magnitude, end);
+    if (negative) *--p = '-';
+    place(p, static_cast<int>(end - p), w, out);
+}
+
+void edit_fixed(double value, int w, int d, char* out) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const bool negative = (bits >> 63) != 0;
+    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    if (biased == 0x7ff) {
+        write_special(negative, fraction != 0, w, out);
+        return;
+    }
+    // value = +-m * 2^e2 exactly.
+    const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
+    const int e2 = biased == 0 ? -1074 : biased - 1075;
+
+    if (d <= 19) {
+        const u128 scaled = static_cast<u128>(m) * kPow10[d];  // < 2^117
+        u128 q;
+        if (e2 < 0) {
+            // Round scaled / 2^s half up: ((scaled >> (s - 1)) + 1) >> 1. Past a shift
+            // of 127 the quotient is 0 anyway, since scaled < 2^117.
+            const int s = std::min(-e2, 127);
+            q = ((scaled >> (s - 1)) + 1) >> 1;
+        } else if (e2 < 64 && (scaled >> (64 - e2)) == 0) {
+            q = scaled << e2;
+        } else {
+            q = ~u128{0};  // too large for the fast path
+        }
+        if ((q >> 64) == 0) {
+            write_scaled_any(static_cast<std::uint64_t>(q), negative, w, d, out);
+            return;
+        }
+    }
+    write_exact(negative ? -value : value, e2, negative, w, d, out);
+}
+
+}  // namespace recio

@@ -1,0 +1,231 @@
+// Reading integers and reals from free-field value texts and from Iw / Fw.d fields.
+//
+// A real is the decimal number formed by its first 20 significant digits, converted to
+// the nearest double. Short mantissas with small exponents are converted exactly with
+// one floating multiplication or division (both operands exact, so the result is
+// correctly rounded); everything else is rewritten as a normalised digit string and
+// converted by std::from_chars.
+#include "recio/number_parse.hpp"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace recio {
+
+namespace {
+
+// Significant digits of a real mantissa that count.
+constexpr int kMaxSignificant = 20;
+
+// Exact powers of ten in a double.
+constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// Exponent digits stop accumulating here; any nonzero value with such an exponent is
+// far out of range, and the cap keeps the exponent arithmetic from overflowing.
+constexpr std::int64_t kExponentCap = 1000000000;
+
+inline bool is_digit(char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+inline bool is_exponent_letter(char c) {
+    const char lower = static_cast<char>(c | 0x20);
+    return lower == 'e' || lower == 'd' || lower == 'q';
+}
+
+// Optional sign, then digits only. Digit strings of any length are handled: the
+// magnitude saturates well above the 4-byte range.
+ParseStatus parse_integer_text(const char* p, const char* end, std::int32_t& out) {
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    if (p == end) return ParseStatus::invalid;
+    std::uint64_t magnitude = 0;
+    for (; p != end; ++p) {
+        if (!is_digit(*p)) return ParseStatus::invalid;
+        if (magnitude <= (std::uint64_t{1} << 32)) magnitude = magnitude * 10 + (*p - '0');
+    }
+    const std::uint64_t limit = negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+    if (magnitude > limit) return ParseStatus::range;
+    out =
+        negative ? static_cast<std::int32_t>(0 - magnitude) : static_cast<std::int32_t>(magnitude);
+    return ParseStatus::ok;
+}
+
+// Checks a converted nonzero magnitude against the normal range of a double.
+inline ParseStatus finish(double magnitude, bool negative, double& out) {
+    if (!(magnitude >= DBL_MIN && magnitude <= DBL_MAX)) return ParseStatus::range;
+    out = negative ? -magnitude : magnitude;
+    return ParseStatus::ok;
+}
+
+// General conversion: mantissa text [m, m_end) (digits and at most one point, already
+// checked), scaled by 10^exponent and, when it has no point, by 10^-implied.
+[[gnu::noinline]] ParseStatus convert_general(const char* m, const char* m_end,
+                                              std::int64_t exponent, int implied, bool negative,
+                                              double& out) {
+    // text[0, kept) holds the significant digits that count; value = those * 10^scale.
+    char text[kMaxSignificant + 16];
+    int kept = 0;
+    std::int64_t scale = 0;
+    bool after_point = false;
+    bool has_point = false;
+    for (; m != m_end; ++m) {
+        const char c = *m;
+        if (c == '.') {
+            after_point = has_point = true;
+        } else if (kept == 0 && c == '0') {
+            if (after_point) --scale;  // leading zero: not significant
+        } else if (kept < kMaxSignificant) {
+            text[kept++] = c;
+            if (after_point) --scale;
+        } else if (!after_point) {
+            ++scale;  // dropped digit keeps its place value
+        }
+    }
+    if (kept == 0) {
+        out = negative ? -0.0 : 0.0;
+        return ParseStatus::ok;
+    }
+    scale += exponent;
+    if (!has_point) scale -= implied;
+    // The leading digit stands for 10^lead. DBL_MAX < 1e309 and DBL_MIN > 1e-308, so
+    // past these bounds the value is out of range whatever its digits.
+    const std::int64_t lead = scale + kept - 1;
+    if (lead > 309 || lead < -309) return ParseStatus::range;
+
+    char* p = text + kept;
+    *p++ = 'e';
+    p = std::to_chars(p, text + sizeof text, scale).ptr;
+    double magnitude = 0.0;
+    const auto res = std::from_chars(text, p, magnitude, std::chars_format::scientific);
+    if (res.ec != std::errc()) return ParseStatus::range;
+    return finish(magnitude, negative, out);
+}
+
+// A real in text without blanks: [sign] mantissa [exponent]. `implied` decimals apply
+// when the mantissa has no point.
+ParseStatus parse_real_text(const char* p, const char* end, int implied, double& out) {
+    bool negative = false;
+    if (p != end && (*p == '+' || *p == '-')) {
+        negative = *p == '-';
+        ++p;
+    }
+    const char* const m_begin = p;
+    std::uint64_t mantissa = 0;
+    while (p != end && is_digit(*p)) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+        ++p;
+    }
+    std::size_t digits = static_cast<std::size_t>(p - m_begin);
+    std::int64_t scale = -implied;
+    if (p != end && *p == '.') {
+        ++p;
+        const char* const frac_begin = p;
+        while (p != end && is_digit(*p)) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
+            ++p;
+        }
+        const std::size_t frac = static_cast<std::size_t>(p - frac_begin);
+        digits += frac;
+        scale = -static_cast<std::int64_t>(frac);
+    }
+    if (digits == 0) return ParseStatus::invalid;
+    const char* const m_end = p;
+
+    std::int64_t exponent = 0;
+    if (p != end) {
+        if (is_exponent_letter(*p)) {
+            ++p;
+        } else if (*p != '+' && *p != '-') {
+            return ParseStatus::invalid;
+        }
+        bool exp_negative = false;
+        if (p != end && (*p == '+' || *p == '-')) {
+            exp_negative = *p == '-';
+            ++p;
+        }
+        if (p == end) return ParseStatus::invalid;
+        for (; p != end; ++p) {
+            if (!is_digit(*p)) return ParseStatus::invalid;
+            if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
+        }
+        if (exp_negative) exponent = -exponent;
+    }
+
+    // Up to 19 digits (leading zeros included) the mantissa is exact in 64 bits.
+    if (digits <= 19) {
+        if (mantissa == 0) {
+            out = negative ? -0.0 : 0.0;
+            return ParseStatus::ok;
+        }
+        scale += exponent;
+        if (mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+            double value = static_cast<double>(mantissa);
+            value = scale < 0 ? value / kPow10[-scale] : value * kPow10[scale];
+            out = negative ? -value : value;
+            return ParseStatus::ok;
+        }
+    }
+    return convert_general(m_begin, m_end, exponent, implied, negative, out);
+}
+
+// Copies the field without its blanks into `small`, or into `large` when the field is
+// longer than `small`; sets `begin` and returns the end of the copy.
+const char* squeeze_blanks(std::string_view field, char* small, std::size_t small_size,
+                           std::string& large, const char*& begin) {
+    char* dst = small;
+    if (field.size() > small_size) {
+        large.resize(field.size());
+        dst = large.data();
+    }
+    begin = dst;
+    for (const char c : field) {
+        if (c != ' ') *dst++ = c;
+    }
+    return dst;
+}
+
+}  // namespace
+
+ParseStatus parse_free_integer(std::string_view text, std::int32_t& out) {
+    return parse_integer_text(text.data(), text.data() + text.size(), out);
+}
+
+ParseStatus parse_free_real(std::string_view text, double& out) {
+    return parse_real_text(text.data(), text.data() + text.size(), 0, out);
+}
+
+ParseStatus parse_field_integer(std::string_view field, std::int32_t& out) {
+    char small[128];
+    std::string large;
+    const char* begin = nullptr;
+    const char* end = squeeze_blanks(field, small, sizeof small, large, begin);
+    if (begin == end) {
+        out = 0;
+        return ParseStatus::ok;
+    }
+    return parse_integer_text(begin, end, out);
+}
+
+ParseStatus parse_field_real(std::string_view field, int d, double& out) {
+    char small[128];
+    std::string large;
+    const char* begin = nullptr;
+    const char* end = squeeze_blanks(field, small, sizeof small, large, begin);
+    if (begin == end) {
+        out = 0.0;
+        return ParseStatus::ok;
+    }
+    return parse_real_text(begin, end, d, out);
+}
+
+}  // namespace recio
