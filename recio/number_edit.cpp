@@ -165,7 +165,7 @@ void write_scaled_any(std::uint64_t q, bool negative, int w, int d, char* out) {
     }
 }
 
-void write_special(bool negative, bool nan, int w, char* out) {
+void write_non_finite(bool negative, bool nan, int w, char* out) {
     if (nan) {
         place("NaN", 3, w, out);
     } else if (negative) {
@@ -279,7 +279,7 @@ void edit_fixed(double value, int w, int d, char* out) {
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);
     const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
     if (biased == 0x7ff) {
-        write_special(negative, fraction != 0, w, out);
+        write_non_finite(negative, fraction != 0, w, out);
         return;
     }
     // value = +-m * 2^e2 exactly.
