@@ -30,7 +30,8 @@ class OutRecord {
         }
         char* p = buf_.data() + column_;
         column_ += w;
-        written_ = std::max(written_, column_);
+        // A field of no characters writes nothing: columns skipped before it stay out.
+        if (w > 0) written_ = std::max(written_, column_);
         return p;
     }
     void skip(int n) { column_ += static_cast<std::size_t>(n); }

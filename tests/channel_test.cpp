@@ -328,6 +328,19 @@ TEST_F(ChannelTest, FirstRecordReplacesFormerContent) {
     EXPECT_EQ(read_file(p), "new\r\ntwo\r\n");
 }
 
+TEST_F(ChannelTest, RecordWrittenAfterReadsBecomesTheLast) {
+    // The reader takes in more than one line at a time; the record still goes right
+    // after the last record read, and what followed is gone.
+    fs::path p = file_with("one\r\ntwo\nthree\nfour\n");
+    recio::open_channel(kUnit, p.string());
+    std::string_view rec;
+    ASSERT_EQ(recio::read_record(kUnit, rec), ReadStatus::done);
+    ASSERT_EQ(recio::read_record(kUnit, rec), ReadStatus::done);
+    EXPECT_EQ(rec, "two");
+    recio::write_record(kUnit, "new");
+    EXPECT_EQ(read_file(p), "one\r\ntwo\nnew\r\n");
+}
+
 TEST_F(ChannelTest, FileWithoutRecordsKeepsItsContent) {
     fs::path p = file_with("log of an earlier run\r\n");
     recio::open_channel(kUnit, p.string());

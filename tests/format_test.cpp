@@ -164,12 +164,14 @@ TEST_F(FormatTest, WritesRecordsByFormatControl) {
     const std::string name512(recio::TextField(512, "flight.c10").view());
     const WriteCase cases[] = {
         {"no items writes one empty record", "(2X,5F15.3)", {}, {""}},
+        {"a format of literals only, no items", "('x',2X,'y')", {}, {"x  y"}},
         {"items run out: literals before the next descriptor are written",
          "('a',I3,'b',I3)",
          {1},
          {"a  1b"}},
         {"nX after the last field is not part of the record", "(I3,5X)", {7}, {"  7"}},
         {"nX between fields leaves blanks", "(I3,5X,I3)", {1, 2}, {"  1       2"}},
+        {"nX before fields that write no characters", "(I2,5X,A,'')", {1, ""}, {" 1"}},
         {"nX between texts", "(A4,1X,A2)", {"abcd", "ef"}, {"abcd ef"}},
         {"literal text unchanged",
          "('neg time diff, rec. #',I7,1X,F11.3,1X,F11.3,2I6)",
