@@ -19,6 +19,7 @@ Standard library only. Run through scripts/bench-flysort, which builds the progr
 
 import argparse
 import os
+import re
 import shutil
 import statistics
 import subprocess
@@ -164,7 +165,10 @@ def profile(flysort, work, flights, top):
             if rows:
                 print(f"perf, flysort on the 1,000,000-line flight, self time, top {top}:")
                 for ln in rows[:top]:
-                    print("  " + ln.strip())
+                    cells = ln.split()
+                    while cells and cells[-1] == "-":
+                        cells.pop()
+                    print("  " + " ".join(cells))
                 done = True
         if not done:
             why = rec.stderr.strip().splitlines()
@@ -192,17 +196,71 @@ def profile(flysort, work, flights, top):
         for ln in total:
             print("  " + ln.strip())
         for ln in rows[:top]:
-            print("  " + ln.strip()[:150])
+            # Drop the object file and the argument list: the function's name is enough.
+            ln = re.sub(r" \[[^]]*\]$", "", ln.strip())
+            ln = re.sub(r"(?<=[\w>])\(.*", "", ln.replace("(anonymous namespace)", "{anon}"))
+            print("  " + ln.replace("???:", ""))
         done = True
     if not done:
         print("  neither perf nor valgrind is usable on this machine")
+
+
+def timing(contenders, rounds, work, awk_name, cal1m, awk_dir, floor_dir):
+    """Alternating rounds of every contender; medians, ratios and the consoles."""
+    times = {name: [] for name, _, _, _ in contenders}
+    print(f"\n== Timing: {rounds} alternating rounds, 1,000,000 lines each "
+          f"(awk is {awk_name}) ==")
+    for rnd in range(1, rounds + 1):
+        cells = []
+        for name, cmd, cwd, stop in contenders:
+            console = os.path.join(work, name + ".console")
+            r = run(cmd, cwd, console)
+            check(name, r, console, stop)
+            times[name].append(r)
+            cells.append(f"{name} {r.wall:6.2f}s")
+        print(f"  round {rnd}: " + ", ".join(cells), flush=True)
+
+    med = {name: statistics.median(r.wall for r in rs) for name, rs in times.items()}
+    cpu = {name: statistics.median(r.user + r.sys for r in rs) for name, rs in times.items()}
+    print("\n  program          median wall   median user+sys")
+    for name in times:
+        print(f"  {name:15s} {med[name]:9.2f} s {cpu[name]:13.2f} s")
+
+    def verdict(ratio, target):
+        return "meets" if ratio <= target else "MISSES"
+
+    r_awk = med["flysort"] / med["awk"]
+    r_floor = med["flysort"] / med["floor"]
+    r_dated = med["flysort_dated"] / med["flysort"]
+    r_basic = med["flysort_basic"] / med["flysort"]
+    print("\n  ratio                     wall    (cpu)   target")
+    rows = [
+        ("flysort / awk", r_awk, cpu["flysort"] / cpu["awk"], TARGET_AWK),
+        ("flysort / floor", r_floor, cpu["flysort"] / cpu["floor"], TARGET_FLOOR),
+        ("flysort_dated / flysort", r_dated, cpu["flysort_dated"] / cpu["flysort"],
+         TARGET_EDITION),
+        ("flysort_basic / flysort", r_basic, cpu["flysort_basic"] / cpu["flysort"],
+         TARGET_EDITION),
+    ]
+    for label, wall, c, target in rows:
+        print(f"  {label:24s} {wall:5.2f}   ({c:5.2f})   <= {target:.1f}  {verdict(wall, target)}")
+
+    fly_out = folder_bytes(cal1m) - folder_bytes(
+        cal1m, {FLIGHTS["cal1m"][3], "infile", ".flightgen"} |
+        {f"calfac{200 + k}.txt" for k in range(1, 5)})
+    print(f"\n  bytes written: flysort {fly_out:,}, floor {folder_bytes(floor_dir):,}, "
+          f"awk {folder_bytes(awk_dir):,}")
+    for name in ("flysort", "flysort_dated", "flysort_basic"):
+        lines = summary_lines(os.path.join(work, name + ".console"))
+        print(f"  {name} console: " + " | ".join(" ".join(ln.split()) for ln in lines))
+
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build", default=os.environ.get("FLYSORT_BUILD",
                                                       os.path.join(ROOT, "build", "release")))
-    ap.add_argument("--rounds", type=int, default=5)
+    ap.add_argument("--rounds", type=int, default=5, help="timing rounds; 0 skips the timing")
     ap.add_argument("--no-profile", action="store_true")
     ap.add_argument("--keep-output", action="store_true",
                     help="keep the files the programs wrote in build/bench/")
@@ -244,54 +302,8 @@ def main():
         ("flysort_dated", [dated], flights["dated1m"], True),
         ("flysort_basic", [basic], flights["basic1m"], True),
     ]
-    times = {name: [] for name, _, _, _ in contenders}
-    last = {}
-    print(f"\n== Timing: {args.rounds} alternating rounds, 1,000,000 lines each "
-          f"(awk is {awk_name}) ==")
-    for rnd in range(1, args.rounds + 1):
-        cells = []
-        for name, cmd, cwd, stop in contenders:
-            console = os.path.join(work, name + ".console")
-            r = run(cmd, cwd, console)
-            check(name, r, console, stop)
-            times[name].append(r)
-            last[name] = r
-            cells.append(f"{name} {r.wall:6.2f}s")
-        print(f"  round {rnd}: " + ", ".join(cells), flush=True)
-
-    med = {name: statistics.median(r.wall for r in rs) for name, rs in times.items()}
-    cpu = {name: statistics.median(r.user + r.sys for r in rs) for name, rs in times.items()}
-    print("\n  program          median wall   median user+sys")
-    for name in times:
-        print(f"  {name:15s} {med[name]:9.2f} s {cpu[name]:13.2f} s")
-
-    def verdict(ratio, target):
-        return "meets" if ratio <= target else "MISSES"
-
-    r_awk = med["flysort"] / med["awk"]
-    r_floor = med["flysort"] / med["floor"]
-    r_dated = med["flysort_dated"] / med["flysort"]
-    r_basic = med["flysort_basic"] / med["flysort"]
-    print("\n  ratio                     wall    (cpu)   target")
-    rows = [
-        ("flysort / awk", r_awk, cpu["flysort"] / cpu["awk"], TARGET_AWK),
-        ("flysort / floor", r_floor, cpu["flysort"] / cpu["floor"], TARGET_FLOOR),
-        ("flysort_dated / flysort", r_dated, cpu["flysort_dated"] / cpu["flysort"],
-         TARGET_EDITION),
-        ("flysort_basic / flysort", r_basic, cpu["flysort_basic"] / cpu["flysort"],
-         TARGET_EDITION),
-    ]
-    for label, wall, c, target in rows:
-        print(f"  {label:24s} {wall:5.2f}   ({c:5.2f})   <= {target:.1f}  {verdict(wall, target)}")
-
-    fly_out = folder_bytes(cal1m) - folder_bytes(
-        cal1m, {FLIGHTS["cal1m"][3], "infile", ".flightgen"} |
-        {f"calfac{200 + k}.txt" for k in range(1, 5)})
-    print(f"\n  bytes written: flysort {fly_out:,}, floor {folder_bytes(floor_dir):,}, "
-          f"awk {folder_bytes(awk_dir):,}")
-    for name in ("flysort", "flysort_dated", "flysort_basic"):
-        lines = summary_lines(os.path.join(work, name + ".console"))
-        print(f"  {name} console: " + " | ".join(" ".join(ln.split()) for ln in lines))
+    if args.rounds > 0:
+        timing(contenders, args.rounds, work, awk_name, cal1m, awk_dir, floor_dir)
 
     print("\n== Peak memory of flysort ==")
     rss = {}
