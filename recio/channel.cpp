@@ -240,7 +240,8 @@ Channel& channel_for_use(int unit) {
 
 void open_channel(int unit, std::string_view name, const OpenSpec& spec) {
     check_unit(unit);
-    std::string status = keyword("status", spec.status, {"old", "unknown"}, unit);
+    std::string status =
+        spec.status.empty() ? "unknown" : keyword("status", spec.status, {"old", "unknown"}, unit);
     if (!spec.access.empty()) keyword("access", spec.access, {"sequential"}, unit);
     std::string form = spec.form.empty()
                            ? "formatted"
