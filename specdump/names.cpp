@@ -18,9 +18,10 @@ void READ_NAMES(DumpRun& run) {
     recio::free_write(recio::kConsole, {"specdump: file=", run.spb_name});
     run.spb_name_length = static_cast<std::int32_t>(run.spb_name.trimmed_length());
 
+    // The message names the length, not the name: it may hold runs of blanks.
     if (run.spb_name.trimmed_length() < kShortestSpbName) {
-        recio::error_stop(kShortSpbName, "spb file name '" + std::string(run.spb_name.trimmed()) +
-                                             "' is shorter than 7 characters, too short for "
+        recio::error_stop(kShortSpbName, "spb file name of " + std::to_string(run.spb_name_length) +
+                                             " characters is shorter than the 7 needed for "
                                              "the file tag of the output files");
     }
 }

@@ -382,8 +382,16 @@ std::vector<Case> cases() {
                    .spb_name = "ab.spb",
                    .name_file = "ab.spb\n",
                    .console = {echo("ab.spb"),
-                               "*ERR* SP-01 spb file name 'ab.spb' is shorter than 7 characters, "
-                               "too short for the file tag of the output files"},
+                               "*ERR* SP-01 spb file name of 6 characters is shorter than the 7 "
+                               "needed for the file tag of the output files"},
+                   .exit_status = 1});
+    all.push_back({.name = "name_all_blanks",
+                   .spb = {},
+                   .spb_name = "",
+                   .name_file = "'        '\n",
+                   .console = {echo(""),
+                               "*ERR* SP-01 spb file name of 0 characters is shorter than the 7 "
+                               "needed for the file tag of the output files"},
                    .exit_status = 1});
     all.push_back({.name = "byte_count_below_header",
                    .spb = spb({1, 2, 3}),
@@ -550,6 +558,15 @@ TEST(SpecdumpDialogue, MissingNameFile) {
     RunResult run = run_program(kSpecdump, dir.path(), "names.txt\n");
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_EQ(run.out, crlf({"*ERR* IO-21 file does not exist: names.txt (channel 1)"}));
+}
+
+TEST(SpecdumpDialogue, EmptyNameFile) {
+    ScratchDir dir("specdump_empty_names");
+    write_file(dir / "names.txt", "\n   \n");
+    RunResult run = run_program(kSpecdump, dir.path(), "names.txt\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out.rfind("*ERR* IO-09 ", 0), 0u) << run.out;
+    EXPECT_NE(run.out.find("end of file"), std::string::npos) << run.out;
 }
 
 // A byte count that is no integer.
