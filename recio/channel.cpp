@@ -193,14 +193,14 @@ std::string keyword(std::string_view keyword_name, std::string_view value,
         if (v == w) return v;
     }
     // Shown as compared, without surrounding blanks: the report keeps single blanks.
-    error_stop("IO-28", "invalid " + std::string(keyword_name) + " value '" +
+    ERROR_STOP("IO-28", "invalid " + std::string(keyword_name) + " value '" +
                             std::string(trim_blanks(value)) + "' for channel " +
                             std::to_string(unit));
 }
 
 void check_unit(int unit) {
     if (unit < 0 || unit > kMaxUnit) {
-        error_stop("IO-24", "channel number " + std::to_string(unit) + " is outside 0 to 999");
+        ERROR_STOP("IO-24", "channel number " + std::to_string(unit) + " is outside 0 to 999");
     }
 }
 
@@ -217,7 +217,7 @@ void write_all_fd(int fd, const char* data, std::size_t size, const Channel* ch)
         std::string where =
             ch != nullptr ? "writing file " + ch->name + " on channel " + std::to_string(ch->unit)
                           : "writing standard output";
-        error_stop("IO-09", system_text(err) + " " + where);
+        ERROR_STOP("IO-09", system_text(err) + " " + where);
     }
 }
 
@@ -226,7 +226,7 @@ Channel& connect_implicitly(int unit) {
     const char* named = std::getenv(unit_name.c_str());
     char fallback[16];
     std::snprintf(fallback, sizeof fallback, "FOR%03d", unit);
-    open_channel(unit, named != nullptr ? std::string_view(named) : std::string_view(fallback));
+    OPEN_CHANNEL(unit, named != nullptr ? std::string_view(named) : std::string_view(fallback));
     return *table().units[unit];
 }
 
@@ -238,7 +238,7 @@ Channel& channel_for_use(int unit) {
 
 }  // namespace
 
-void open_channel(int unit, std::string_view name, const OpenSpec& spec) {
+void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& spec) {
     check_unit(unit);
     std::string status =
         spec.status.empty() ? "unknown" : keyword("status", spec.status, {"old", "unknown"}, unit);
@@ -250,7 +250,7 @@ void open_channel(int unit, std::string_view name, const OpenSpec& spec) {
                              ? ""
                              : keyword("action", spec.action, {"read", "write", "readwrite"}, unit);
     if (spec.record_length < 0) {
-        error_stop("IO-28", "invalid record length " + std::to_string(spec.record_length) +
+        ERROR_STOP("IO-28", "invalid record length " + std::to_string(spec.record_length) +
                                 " for channel " + std::to_string(unit));
     }
 
@@ -258,23 +258,23 @@ void open_channel(int unit, std::string_view name, const OpenSpec& spec) {
     if (!path.empty()) {
         if (const char* replaced = std::getenv(path.c_str())) path = trim_blanks(replaced);
     }
-    if (table().units[unit]) close_channel(unit);
+    if (table().units[unit]) CLOSE_CHANNEL(unit);
 
     if (path.empty()) {
-        error_stop("IO-21", "no file name given for channel " + std::to_string(unit));
+        ERROR_STOP("IO-21", "no file name given for channel " + std::to_string(unit));
     }
     struct stat st {};
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {
-        error_stop("IO-09", system_text(errno) + " opening file " + path + " on channel " +
+        ERROR_STOP("IO-09", system_text(errno) + " opening file " + path + " on channel " +
                                 std::to_string(unit));
     }
     if (!exists && status == "old") {
-        error_stop("IO-21",
+        ERROR_STOP("IO-21",
                    "file does not exist: " + path + " (channel " + std::to_string(unit) + ")");
     }
     if (exists && S_ISDIR(st.st_mode)) {
-        error_stop("IO-09", system_text(EISDIR) + " opening file " + path + " on channel " +
+        ERROR_STOP("IO-09", system_text(EISDIR) + " opening file " + path + " on channel " +
                                 std::to_string(unit));
     }
     bool read_only = action == "read";
@@ -286,7 +286,7 @@ void open_channel(int unit, std::string_view name, const OpenSpec& spec) {
     if (!exists) flags |= O_CREAT;
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
-        error_stop("IO-09", system_text(errno) + " opening file " + path + " on channel " +
+        ERROR_STOP("IO-09", system_text(errno) + " opening file " + path + " on channel " +
                                 std::to_string(unit));
     }
     auto ch = std::make_unique<Channel>();
@@ -303,21 +303,21 @@ void open_channel(int unit, std::string_view name, const OpenSpec& spec) {
     table().open_order.push_back(unit);
 }
 
-void close_channel(int unit) {
+void CLOSE_CHANNEL(int unit) {
     if (unit < 0 || unit > kMaxUnit) return;
     Table& t = table();
     std::unique_ptr<Channel> ch = std::move(t.units[unit]);
     if (!ch) return;
     std::erase(t.open_order, unit);
     if (::close(ch->fd) != 0) {
-        error_stop("IO-09", system_text(errno) + " closing file " + ch->name + " on channel " +
+        ERROR_STOP("IO-09", system_text(errno) + " closing file " + ch->name + " on channel " +
                                 std::to_string(unit));
     }
 }
 
 void close_all_channels() {
     Table& t = table();
-    while (!t.open_order.empty()) close_channel(t.open_order.back());
+    while (!t.open_order.empty()) CLOSE_CHANNEL(t.open_order.back());
 }
 
 bool channel_is_open(int unit) {
@@ -343,7 +343,7 @@ void write_record(int unit, std::string_view record) {
     }
     Channel& ch = channel_for_use(unit);
     if (ch.read_only) {
-        error_stop("IO-30", "write to file " + ch.name + " on channel " + std::to_string(unit) +
+        ERROR_STOP("IO-30", "write to file " + ch.name + " on channel " + std::to_string(unit) +
                                 ", which is open for reading only");
     }
     if (!ch.written) {
@@ -352,7 +352,7 @@ void write_record(int unit, std::string_view record) {
             // The first record replaces whatever the file held after the current position.
             off_t at = static_cast<off_t>(ch.reader.consumed());
             if (::lseek(ch.fd, at, SEEK_SET) < 0 || ::ftruncate(ch.fd, at) != 0) {
-                error_stop("IO-09", system_text(errno) + " writing file " + ch.name +
+                ERROR_STOP("IO-09", system_text(errno) + " writing file " + ch.name +
                                         " on channel " + std::to_string(unit));
             }
         }

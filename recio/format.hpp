@@ -54,29 +54,28 @@ class Format {
 
 // Edits the items into one or more records and writes each to `unit` (kConsole for the
 // console). Every call writes at least one record. Failures end the run.
-void format_write(int unit, const Format& format, std::span<const OutItem> items);
-inline void format_write(int unit, const Format& format, std::initializer_list<OutItem> items) {
-    format_write(unit, format, std::span<const OutItem>(items.begin(), items.size()));
+void FORMAT_WRITE(int unit, const Format& format, std::span<const OutItem> items);
+inline void FORMAT_WRITE(int unit, const Format& format, std::initializer_list<OutItem> items) {
+    FORMAT_WRITE(unit, format, std::span<const OutItem>(items.begin(), items.size()));
 }
 
 // Reads one or more records from `unit` into the items. End of file and I/O errors go
 // to the branches given, else end the run (IO-09 "end of file", or the error's code).
-Outcome format_read(int unit, const Format& format, std::span<const InItem> items,
+Outcome FORMAT_READ(int unit, const Format& format, std::span<const InItem> items,
                     Branches branches = kNoBranch);
-inline Outcome format_read(int unit, const Format& format, std::initializer_list<InItem> items,
+inline Outcome FORMAT_READ(int unit, const Format& format, std::initializer_list<InItem> items,
                            Branches branches = kNoBranch) {
-    return format_read(unit, format, std::span<const InItem>(items.begin(), items.size()),
+    return FORMAT_READ(unit, format, std::span<const InItem>(items.begin(), items.size()),
                        branches);
 }
 
 // Reads the text `record` as an internal record: one record as long as the text.
-Outcome format_read_internal(std::string_view record, const Format& format,
-                             std::span<const InItem> items, Branches branches = kNoBranch);
-inline Outcome format_read_internal(std::string_view record, const Format& format,
-                                    std::initializer_list<InItem> items,
-                                    Branches branches = kNoBranch) {
-    return format_read_internal(record, format,
-                                std::span<const InItem>(items.begin(), items.size()), branches);
+Outcome FORMAT_READ(std::string_view record, const Format& format, std::span<const InItem> items,
+                    Branches branches = kNoBranch);
+inline Outcome FORMAT_READ(std::string_view record, const Format& format,
+                           std::initializer_list<InItem> items, Branches branches = kNoBranch) {
+    return FORMAT_READ(record, format, std::span<const InItem>(items.begin(), items.size()),
+                       branches);
 }
 
 }  // namespace recio

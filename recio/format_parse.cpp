@@ -184,7 +184,7 @@ std::optional<Format> Format::parse(std::string_view text, std::string* why) {
 Format::Format(std::string_view text) {
     std::string why;
     std::optional<Format> f = parse(text, &why);
-    if (!f) error_stop("FM-10", "invalid record format " + std::string(text) + ": " + why);
+    if (!f) ERROR_STOP("FM-10", "invalid record format " + std::string(text) + ": " + why);
     *this = std::move(*f);
 }
 

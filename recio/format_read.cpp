@@ -152,21 +152,21 @@ Outcome run(InRecord& rec, const Format& format, std::span<const InItem> items, 
     }
     const Failure& f = rec.failure;
     if (std::strcmp(f.code, "EOF") == 0) return end_of_file(branches, rec.source());
-    if (f.code[0] == 'F') error_stop(f.code, f.message);  // FM- failures take no branch
+    if (f.code[0] == 'F') ERROR_STOP(f.code, f.message);  // FM- failures take no branch
     return read_error(branches, f.code, f.message);
 }
 
 }  // namespace
 
-Outcome format_read(int unit, const Format& format, std::span<const InItem> items,
+Outcome FORMAT_READ(int unit, const Format& format, std::span<const InItem> items,
                     Branches branches) {
     InRecord rec([unit](std::string_view& line) { return read_record(unit, line); },
                  static_cast<std::size_t>(record_length(unit)), unit);
     return run(rec, format, items, branches);
 }
 
-Outcome format_read_internal(std::string_view record, const Format& format,
-                             std::span<const InItem> items, Branches branches) {
+Outcome FORMAT_READ(std::string_view record, const Format& format, std::span<const InItem> items,
+                    Branches branches) {
     bool given = false;
     InRecord rec(
         [&given, record](std::string_view& line) {

@@ -25,7 +25,7 @@ class OutRecord {
     // Reserves the `w` columns at the current column for a field, or stops with IO-27.
     char* field(std::size_t w) {
         if (column_ + w > length_) {
-            error_stop("IO-27", "field of record format reaches past the record length of " +
+            ERROR_STOP("IO-27", "field of record format reaches past the record length of " +
                                     std::to_string(length_) + " writing " + describe_unit(unit_));
         }
         char* p = buf_.data() + column_;
@@ -62,7 +62,7 @@ thread_local std::vector<char> OutRecord::buf_;
 
 [[noreturn]] void wrong_item(const Format::Element& e, int unit) {
     const char* d = e.op == Format::Op::iw ? "Iw" : e.op == Format::Op::fwd ? "Fw.d" : "A";
-    error_stop("IO-10",
+    ERROR_STOP("IO-10",
                std::string("item of the wrong kind for ") + d + " writing " + describe_unit(unit));
 }
 
@@ -102,7 +102,7 @@ void edit(OutRecord& rec, const Format::Element& e, const OutItem& item, int uni
 
 }  // namespace
 
-void format_write(int unit, const Format& format, std::span<const OutItem> items) {
+void FORMAT_WRITE(int unit, const Format& format, std::span<const OutItem> items) {
     OutRecord rec(unit, static_cast<std::size_t>(record_length(unit)));
     FormatCursor cursor(format);
     std::size_t next_item = 0;
@@ -117,7 +117,7 @@ void format_write(int unit, const Format& format, std::span<const OutItem> items
         }
         if (next_item == items.size()) break;
         if (!took_item) {
-            error_stop("FM-19", "items left but record format " + format.text() +
+            ERROR_STOP("FM-19", "items left but record format " + format.text() +
                                     " takes none after reversion, writing " + describe_unit(unit));
         }
         took_item = false;

@@ -21,24 +21,23 @@
 
 namespace recio {
 
-Outcome free_read(int unit, std::span<const InItem> items, Branches branches = kNoBranch);
-inline Outcome free_read(int unit, std::initializer_list<InItem> items,
+Outcome FREE_READ(int unit, std::span<const InItem> items, Branches branches = kNoBranch);
+inline Outcome FREE_READ(int unit, std::initializer_list<InItem> items,
                          Branches branches = kNoBranch) {
-    return free_read(unit, std::span<const InItem>(items.begin(), items.size()), branches);
+    return FREE_READ(unit, std::span<const InItem>(items.begin(), items.size()), branches);
 }
 
 // Reads the text `record` as an internal record: exactly one record, from its start.
-Outcome free_read_internal(std::string_view record, std::span<const InItem> items,
-                           Branches branches = kNoBranch);
-inline Outcome free_read_internal(std::string_view record, std::initializer_list<InItem> items,
-                                  Branches branches = kNoBranch) {
-    return free_read_internal(record, std::span<const InItem>(items.begin(), items.size()),
-                              branches);
+Outcome FREE_READ(std::string_view record, std::span<const InItem> items,
+                  Branches branches = kNoBranch);
+inline Outcome FREE_READ(std::string_view record, std::initializer_list<InItem> items,
+                         Branches branches = kNoBranch) {
+    return FREE_READ(record, std::span<const InItem>(items.begin(), items.size()), branches);
 }
 
-void free_write(int unit, std::span<const OutItem> items);
-inline void free_write(int unit, std::initializer_list<OutItem> items) {
-    free_write(unit, std::span<const OutItem>(items.begin(), items.size()));
+void FREE_WRITE(int unit, std::span<const OutItem> items);
+inline void FREE_WRITE(int unit, std::initializer_list<OutItem> items) {
+    FREE_WRITE(unit, std::span<const OutItem>(items.begin(), items.size()));
 }
 
 }  // namespace recio

@@ -222,12 +222,11 @@ class Reader {
 
 }  // namespace
 
-Outcome free_read(int unit, std::span<const InItem> items, Branches branches) {
+Outcome FREE_READ(int unit, std::span<const InItem> items, Branches branches) {
     return Reader(unit, {}).run(items, branches);
 }
 
-Outcome free_read_internal(std::string_view record, std::span<const InItem> items,
-                           Branches branches) {
+Outcome FREE_READ(std::string_view record, std::span<const InItem> items, Branches branches) {
     return Reader(kInternal, record).run(items, branches);
 }
 

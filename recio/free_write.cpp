@@ -21,7 +21,7 @@ void place_number(std::string& rec, const char* text, std::size_t len, std::size
 
 }  // namespace
 
-void free_write(int unit, std::span<const OutItem> items) {
+void FREE_WRITE(int unit, std::span<const OutItem> items) {
     const std::size_t limit = static_cast<std::size_t>(record_length(unit));
     std::string rec;
     for (const OutItem& item : items) {

@@ -14,12 +14,12 @@ namespace recio {
 inline Outcome end_of_file(Branches b, const std::string& source) {
     if (b.end) return Outcome::end;
     if (b.error) return Outcome::error;
-    error_stop("IO-09", "end of file reading " + source);
+    ERROR_STOP("IO-09", "end of file reading " + source);
 }
 
 inline Outcome read_error(Branches b, std::string_view code, const std::string& message) {
     if (b.error) return Outcome::error;
-    error_stop(code, message);
+    ERROR_STOP(code, message);
 }
 
 }  // namespace recio

@@ -46,7 +46,7 @@ void intercept_error_stops() {
     });
 }
 
-void error_stop(std::string_view code, std::string_view message) {
+void ERROR_STOP(std::string_view code, std::string_view message) {
     if (handler()) {
         handler()(std::string(code), std::string(message));
         std::abort();  // a handler must not return
@@ -64,7 +64,7 @@ void error_stop(std::string_view code, std::string_view message) {
     std::_Exit(1);
 }
 
-void final_stop(std::string_view text) {
+void FINAL_STOP(std::string_view text) {
     flush_console();
     if (!text.empty()) write_line(text);
     close_all_channels();

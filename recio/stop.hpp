@@ -10,18 +10,18 @@
 namespace recio {
 
 // Final stop: the stop text as one console line (CR LF), then exit status 0.
-// An empty text prints nothing.  final_stop("0") prints "0\r\n".
-[[noreturn]] void final_stop(std::string_view text);
+// An empty text prints nothing.  FINAL_STOP("0") prints "0\r\n".
+[[noreturn]] void FINAL_STOP(std::string_view text);
 
 // Run-time error stop: the report line "*ERR* <code> <message>" (CR LF) on standard
-// output, then exit status 1.  error_stop("IO-21", "file does not exist: infile")
+// output, then exit status 1.  ERROR_STOP("IO-21", "file does not exist: infile")
 // prints "*ERR* IO-21 file does not exist: infile\r\n".
-[[noreturn]] void error_stop(std::string_view code, std::string_view message);
+[[noreturn]] void ERROR_STOP(std::string_view code, std::string_view message);
 
 // End of run by the program's last statement: like a final stop without a stop line.
 [[noreturn]] void end_of_run();
 
-// For tests: when set, error_stop calls this instead of ending the process. The
+// For tests: when set, ERROR_STOP calls this instead of ending the process. The
 // handler must not return (it throws); channels stay as they are.
 using ErrorStopHandler = std::function<void(const std::string& code, const std::string& message)>;
 void set_error_stop_handler(ErrorStopHandler handler);
@@ -31,7 +31,7 @@ struct ErrorStopped {
     std::string code;
     std::string message;
 };
-// Makes error_stop throw ErrorStopped (for unit tests of failure codes).
+// Makes ERROR_STOP throw ErrorStopped (for unit tests of failure codes).
 void intercept_error_stops();
 
 }  // namespace recio

@@ -29,12 +29,12 @@ void WRITE_DUMP(DumpRun& run) {
     for (std::int64_t l = 1; l <= run.spectra_listed; ++l) {
         // A time stamp that is zero after the division by 1000.0 ends the dump too.
         if (run.param(l, 1) == 0.0) break;
-        recio::format_write(
+        recio::FORMAT_WRITE(
             kDumpChannel, kParameterLine,
             {static_cast<std::int32_t>(l), run.param(l, 1), run.param(l, 2), run.param(l, 3),
              run.param(l, 4), run.param(l, 5), run.param(l, 6), run.param(l, 7)});
         if (run.npoints == 0) {
-            recio::format_write(kDumpChannel, kPointLines, std::span<const recio::OutItem>());
+            recio::FORMAT_WRITE(kDumpChannel, kPointLines, std::span<const recio::OutItem>());
             continue;
         }
         for (std::int64_t first = 1; first <= run.npoints; first += kPointsPerWrite) {
@@ -42,7 +42,7 @@ void WRITE_DUMP(DumpRun& run) {
                 std::min<std::int64_t>(run.npoints, first + kPointsPerWrite - 1);
             points.clear();
             for (std::int64_t i = first; i <= last; ++i) points.emplace_back(run.spect(l, i));
-            recio::format_write(kDumpChannel, kPointLines, points);
+            recio::FORMAT_WRITE(kDumpChannel, kPointLines, points);
         }
     }
 }

@@ -30,13 +30,13 @@ std::string resolved_name(std::string_view name) {
 // writing (or writes nothing) never leaves an earlier run's records behind. A file the
 // channel cannot write is left alone: its first write ends the run (IO-30).
 void open_empty_output(int unit, const std::string& name) {
-    recio::open_channel(unit, name, {.status = "unknown"});
+    recio::OPEN_CHANNEL(unit, name, {.status = "unknown"});
     std::string path = resolved_name(name);
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
     if (::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return;
     if (::truncate(path.c_str(), 0) != 0) {
-        recio::error_stop("IO-09", std::string(std::strerror(errno)) + " emptying file " + path +
+        recio::ERROR_STOP("IO-09", std::string(std::strerror(errno)) + " emptying file " + path +
                                        " on channel " + std::to_string(unit));
     }
 }
@@ -47,8 +47,8 @@ void OPEN_DUMP_SET(DumpRun& run) {
     const std::size_t length = static_cast<std::size_t>(run.spb_name_length);
     const std::string_view spb = run.spb_name.view().substr(0, length);
 
-    recio::close_channel(kNameChannel);
-    recio::open_channel(kSpbChannel, spb,
+    recio::CLOSE_CHANNEL(kNameChannel);
+    recio::OPEN_CHANNEL(kSpbChannel, spb,
                         {.status = "old",
                          .record_length = run.byte_count,
                          .access = "SEQUENTIAL",
@@ -61,11 +61,11 @@ void OPEN_DUMP_SET(DumpRun& run) {
 }
 
 void CLOSE_DUMP_SET(DumpRun&) {
-    recio::close_channel(kSpbChannel);
-    recio::close_channel(kDumpChannel);
-    recio::close_channel(kPointCountChannel);
+    recio::CLOSE_CHANNEL(kSpbChannel);
+    recio::CLOSE_CHANNEL(kDumpChannel);
+    recio::CLOSE_CHANNEL(kPointCountChannel);
     // len.file (channel 2) is closed by the end of the run.
-    recio::final_stop("");
+    recio::FINAL_STOP("");
 }
 
 }  // namespace specdump

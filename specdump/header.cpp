@@ -27,12 +27,12 @@ std::string real_text(double v) {
 std::int32_t header_count(double v, std::string_view code, std::string_view what) {
     std::string head = std::string(what) + " ";
     if (!std::isfinite(v)) {
-        recio::error_stop(code, head + "is not a finite number: " + real_text(v));
+        recio::ERROR_STOP(code, head + "is not a finite number: " + real_text(v));
     }
     const double t = std::trunc(v);
-    if (t < 0.0) recio::error_stop(code, head + "is negative: " + real_text(v));
+    if (t < 0.0) recio::ERROR_STOP(code, head + "is negative: " + real_text(v));
     if (t > 2147483647.0) {
-        recio::error_stop(code, head + "is outside the 4-byte integer range: " + real_text(v));
+        recio::ERROR_STOP(code, head + "is outside the 4-byte integer range: " + real_text(v));
     }
     return static_cast<std::int32_t>(t);
 }
@@ -44,20 +44,20 @@ void LIST_HEADER(DumpRun& run) {
     static const recio::Format kPointCountLine("(i5,1x,i4)");
     static constexpr std::string_view kBlank16 = "                ";
 
-    recio::format_write(recio::kConsole, kHeaderLines,
+    recio::FORMAT_WRITE(recio::kConsole, kHeaderLines,
                         {1, run.x(1), 2, run.x(2), 3, run.x(3), 4, run.x(4)});
 
     run.nparam = header_count(run.x(3), kBadNparam, "Nparam (header value 3)");
     run.npoints = header_count(run.x(4), kBadNpoints, "Npoints (header value 4)");
     if (run.block_size() == 0) {
-        recio::error_stop(kEmptyBlock,
+        recio::ERROR_STOP(kEmptyBlock,
                           "Nparam and Npoints of the spb header are both 0: a spectrum "
                           "holds no values");
     }
 
-    recio::format_write(kPointCountChannel, kPointCountLine, {run.npoints, 8});
-    recio::free_write(recio::kConsole, {" Nparam, Npoints: ", run.nparam, run.npoints});
-    recio::free_write(recio::kConsole, {kBlank16});
+    recio::FORMAT_WRITE(kPointCountChannel, kPointCountLine, {run.npoints, 8});
+    recio::FREE_WRITE(recio::kConsole, {" Nparam, Npoints: ", run.nparam, run.npoints});
+    recio::FREE_WRITE(recio::kConsole, {kBlank16});
 }
 
 }  // namespace specdump

@@ -23,12 +23,12 @@ void LOAD_SPB(DumpRun& run) {
                                      static_cast<std::size_t>(n) * sizeof(double), got);
     // A failed read keeps the whole values read before the failing one.
     run.values_read = static_cast<std::int64_t>(got / sizeof(double));
-    recio::free_write(recio::kConsole, {run.error_code});
+    recio::FREE_WRITE(recio::kConsole, {run.error_code});
 }
 
 void REPORT_STATUS(DumpRun& run) {
-    recio::free_write(recio::kConsole, {"error code=", run.error_code});
-    if (run.error_code != 0) recio::free_write(recio::kConsole, {"FAILED"});
+    recio::FREE_WRITE(recio::kConsole, {"error code=", run.error_code});
+    if (run.error_code != 0) recio::FREE_WRITE(recio::kConsole, {"FAILED"});
 }
 
 }  // namespace specdump

@@ -11,16 +11,16 @@
 namespace specdump {
 
 void READ_NAMES(DumpRun& run) {
-    recio::free_read(recio::kConsole, {run.name_file_name});
-    recio::open_channel(kNameChannel, run.name_file_name.trimmed(), {.status = "old"});
+    recio::FREE_READ(recio::kConsole, {run.name_file_name});
+    recio::OPEN_CHANNEL(kNameChannel, run.name_file_name.trimmed(), {.status = "old"});
     // Only the first value of the name file counts.
-    recio::free_read(kNameChannel, {run.spb_name});
-    recio::free_write(recio::kConsole, {"specdump: file=", run.spb_name});
+    recio::FREE_READ(kNameChannel, {run.spb_name});
+    recio::FREE_WRITE(recio::kConsole, {"specdump: file=", run.spb_name});
     run.spb_name_length = static_cast<std::int32_t>(run.spb_name.trimmed_length());
 
     // The message names the length, not the name: it may hold runs of blanks.
     if (run.spb_name.trimmed_length() < kShortestSpbName) {
-        recio::error_stop(kShortSpbName, "spb file name of " + std::to_string(run.spb_name_length) +
+        recio::ERROR_STOP(kShortSpbName, "spb file name of " + std::to_string(run.spb_name_length) +
                                              " characters is shorter than the 7 needed for "
                                              "the file tag of the output files");
     }

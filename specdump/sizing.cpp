@@ -54,7 +54,7 @@ void run_len(std::string_view name) {
     pid_t pid = 0;
     int err = ::posix_spawn(&pid, kLenProgram, nullptr, nullptr, argv.data(), environ);
     if (err != 0) {
-        recio::error_stop("IO-09", std::string(std::strerror(err)) +
+        recio::ERROR_STOP("IO-09", std::string(std::strerror(err)) +
                                        " starting the sizing program " + kLenProgram);
     }
     int status = 0;
@@ -66,12 +66,12 @@ void run_len(std::string_view name) {
 
 void SIZE_SPB(DumpRun& run) {
     run_len(run.spb_name.view().substr(0, static_cast<std::size_t>(run.spb_name_length)));
-    recio::open_channel(kSizeChannel, "len.file", {.status = "old"});
-    recio::free_read(kSizeChannel, {run.byte_count});
-    recio::free_write(recio::kConsole, {"Number of bytes in spb file=", run.byte_count});
+    recio::OPEN_CHANNEL(kSizeChannel, "len.file", {.status = "old"});
+    recio::FREE_READ(kSizeChannel, {run.byte_count});
+    recio::FREE_WRITE(recio::kConsole, {"Number of bytes in spb file=", run.byte_count});
 
     if (run.byte_count < kHeaderBytes) {
-        recio::error_stop(kShortByteCount, "byte count " + std::to_string(run.byte_count) +
+        recio::ERROR_STOP(kShortByteCount, "byte count " + std::to_string(run.byte_count) +
                                                " of the spb file is below the 32 bytes "
                                                "of its header");
     }

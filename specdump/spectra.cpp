@@ -19,13 +19,13 @@ void COLLECT_SPECTRA(DumpRun& run) {
         // A stored time stamp of +0.0 or -0.0 ends the spectra (a NaN does not).
         if (run.nparam >= 1 && run.x(run.block_start(k) + 1) == 0.0) break;
         const auto number = static_cast<std::int32_t>(k);
-        recio::free_write(recio::kConsole, {" Time Stamp: ", number, run.param(k, 1)});
-        recio::free_write(recio::kConsole,
+        recio::FREE_WRITE(recio::kConsole, {" Time Stamp: ", number, run.param(k, 1)});
+        recio::FREE_WRITE(recio::kConsole,
                           {" Test: ", run.param(k, 2), run.param(k, 3), run.param(k, 4)});
-        recio::free_write(recio::kConsole, {kBlank8});
+        recio::FREE_WRITE(recio::kConsole, {kBlank8});
         ++run.spectra_listed;
     }
-    recio::free_write(recio::kConsole, {kBlank8});
+    recio::FREE_WRITE(recio::kConsole, {kBlank8});
 }
 
 }  // namespace specdump

@@ -16,30 +16,30 @@ constexpr int kTimeValuesOf201 = 3;
 
 }  // namespace
 
-void read_calfacs(RunState& st) {
+void READ_CALFACS(RunState& st) {
     static const recio::Format factor_format("(F6.0)");
     static const recio::Format echo_format("(16F6.3,1X,I5)");
     for (int k = 0; k < 4; ++k) {
         const recio::TextField& name = st.cal_names[k];
-        recio::open_channel(kCalfacsChannel, name.trimmed(), {.status = "OLD"});
-        recio::free_write(recio::kConsole, {"Reading calfacs file= ", name});
+        recio::OPEN_CHANNEL(kCalfacsChannel, name.trimmed(), {.status = "OLD"});
+        recio::FREE_WRITE(recio::kConsole, {"Reading calfacs file= ", name});
         std::vector<recio::InItem> items;
         for (double& f : st.factors[k]) items.emplace_back(f);
-        recio::format_read(kCalfacsChannel, factor_format, items);
+        recio::FORMAT_READ(kCalfacsChannel, factor_format, items);
         std::vector<recio::OutItem> echo(std::begin(st.factors[k]), std::end(st.factors[k]));
         echo.emplace_back(static_cast<std::int32_t>(k + 1));
-        recio::format_write(recio::kConsole, echo_format, echo);
-        recio::close_channel(kCalfacsChannel);
+        recio::FORMAT_WRITE(recio::kConsole, echo_format, echo);
+        recio::CLOSE_CHANNEL(kCalfacsChannel);
     }
 }
 
-void write_calibrated(RunState& st) {
+void WRITE_CALIBRATED(RunState& st) {
     int k = st.id - 201;
     int offset = st.id == 201 ? kTimeValuesOf201 : 0;
     for (int j = 0; j < kMeasured; ++j) st.calibrated[j] = st.values[j + offset] * st.factors[k][j];
     begin_timed_record(st);
     for (double v : st.calibrated) st.out_items.emplace_back(v);
-    recio::format_write(st.data_channel + kCalibratedChannelOffset, st.data_format, st.out_items);
+    recio::FORMAT_WRITE(st.data_channel + kCalibratedChannelOffset, st.data_format, st.out_items);
 }
 
 }  // namespace splitter

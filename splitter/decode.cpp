@@ -24,16 +24,15 @@ bool fixes_reference(std::int32_t id) {
 // Reads the ID, then, for the IDs that carry them, the time fields. False on bad data.
 bool read_id_and_time(RunState& st, bool id_200_timed) {
     const std::string_view line = st.record;
-    if (recio::free_read_internal(line, {st.id}, recio::kErrBranch) != recio::Outcome::done) {
+    if (recio::FREE_READ(line, {st.id}, recio::kErrBranch) != recio::Outcome::done) {
         return false;
     }
     recio::Outcome o = recio::Outcome::done;
     if (st.id == 100 || (st.id == 200 && id_200_timed)) {
-        o = recio::free_read_internal(line, {st.id, st.year, st.day, st.hhmm, st.seconds},
-                                      recio::kErrBranch);
+        o = recio::FREE_READ(line, {st.id, st.year, st.day, st.hhmm, st.seconds},
+                             recio::kErrBranch);
     } else if (st.id == 201) {
-        o = recio::free_read_internal(line, {st.id, st.day, st.hhmm, st.seconds},
-                                      recio::kErrBranch);
+        o = recio::FREE_READ(line, {st.id, st.day, st.hhmm, st.seconds}, recio::kErrBranch);
     }
     return o == recio::Outcome::done;
 }
@@ -58,7 +57,7 @@ double time_of_day(const RunState& st) {
 // Logs a time stamp that went backwards in the N file, then moves the previous time on.
 void check_interval(RunState& st) {
     if (st.time < st.prev_time) {
-        recio::format_write(kNChannel, st.neg_format,
+        recio::FORMAT_WRITE(kNChannel, st.neg_format,
                             {st.line_no, st.time, st.prev_time, st.id, st.prev_id});
         ++st.neg_count;
     }
@@ -67,7 +66,7 @@ void check_interval(RunState& st) {
 
 }  // namespace
 
-Outcome decode_time_daily(RunState& st) {
+Outcome DECODE_TIME(RunState& st) {
     if (!read_id_and_time(st, true)) return Outcome::bad_data;
     if (carries_time(st.id) && !split_hhmm(st)) return Outcome::bad_data;
     if (st.first_record) st.ref_day = st.day;
@@ -79,7 +78,7 @@ Outcome decode_time_daily(RunState& st) {
     return Outcome::done;
 }
 
-Outcome decode_time_rollover(RunState& st) {
+Outcome basic::DECODE_TIME(RunState& st) {
     if (!read_id_and_time(st, false)) return Outcome::bad_data;
     if (fixes_reference(st.id) && !split_hhmm(st)) return Outcome::bad_data;
     // One midnight roll-over: a time of day before that of the first timed line is
@@ -96,10 +95,10 @@ std::int32_t value_count(const RunState& st, int data_channel) {
     return st.nummit[static_cast<std::size_t>(data_channel - st.ed.nummit_base - 1)];
 }
 
-Outcome read_values(RunState& st) {
+Outcome READ_VALUES(RunState& st) {
     std::size_t n = static_cast<std::size_t>(value_count(st, st.data_channel));
     std::span<const recio::InItem> items(st.value_items.data(), n + 1);
-    switch (recio::free_read_internal(st.record, items, recio::kEndErrBranches)) {
+    switch (recio::FREE_READ(st.record, items, recio::kEndErrBranches)) {
         case recio::Outcome::done:
             return Outcome::done;
         case recio::Outcome::end:

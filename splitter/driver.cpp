@@ -39,46 +39,46 @@ void run_splitter(const Edition& ed) {
     RunState st(ed);
 
     ed.read_control(st);
-    if (ed.calibrates) read_calfacs(st);
-    open_cr10(st);
-    open_split_set(st);
+    if (ed.calibrates) READ_CALFACS(st);
+    OPEN_CR10(st);
+    OPEN_SPLIT_SET(st);
 
     bool short_line = false;
     for (;;) {
         ++st.line_no;
         recio::Outcome read =
-            recio::format_read(kCr10Channel, line_format, {st.line}, recio::kEndErrBranches);
+            recio::FORMAT_READ(kCr10Channel, line_format, {st.line}, recio::kEndErrBranches);
         if (read == recio::Outcome::end) break;
         if (read == recio::Outcome::error) {
-            log_unreadable(st);
+            LOG_UNREADABLE(st);
             continue;
         }
         st.record = st.line.trimmed();
         if (ed.decode_time(st) != Outcome::done) {
-            log_bad_data(st);
+            LOG_BAD_DATA(st);
             continue;
         }
         const IdRoute* route = route_of(ed, st.id);
         if (route == nullptr) {
-            log_bad_id(st);
+            LOG_BAD_ID(st);
             continue;
         }
         st.data_channel = route->data_channel;
-        Outcome values = read_values(st);
+        Outcome values = READ_VALUES(st);
         if (values == Outcome::bad_data) {
-            log_bad_data(st);
+            LOG_BAD_DATA(st);
             continue;
         }
         if (values == Outcome::short_line) {
             short_line = true;
             break;
         }
-        write_data(st);
-        if (ed.calibrates && is_calibrated_id(st.id)) write_calibrated(st);
+        WRITE_DATA(st);
+        if (ed.calibrates && is_calibrated_id(st.id)) WRITE_CALIBRATED(st);
         if (st.id == 205) {
-            Outcome status = write_status(st);
+            Outcome status = WRITE_STATUS(st);
             if (status == Outcome::bad_data) {
-                log_bad_data(st);
+                LOG_BAD_DATA(st);
                 continue;
             }
             if (status == Outcome::short_line) {
@@ -89,9 +89,9 @@ void run_splitter(const Edition& ed) {
         st.prev_id = st.id;
     }
 
-    run_summary(st, short_line);
-    close_split_set(st);
-    recio::final_stop("0");
+    RUN_SUMMARY(st, short_line);
+    CLOSE_SPLIT_SET(st);
+    recio::FINAL_STOP("0");
 }
 
 }  // namespace splitter

@@ -9,8 +9,8 @@ namespace splitter {
 const Edition& basic_edition() {
     using namespace formats;
     static const Edition e{
-        .read_control = read_control_basic,
-        .decode_time = decode_time_rollover,
+        .read_control = basic::READ_CONTROL,
+        .decode_time = basic::DECODE_TIME,
         .routes = {{100, 21}, {201, 22}, {202, 23}, {203, 24}, {204, 25}, {205, 26}},
         .nummit = {4, 19, 16, 16, 16, 12},
         .nummit_base = 20,

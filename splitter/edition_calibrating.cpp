@@ -8,8 +8,8 @@ namespace splitter {
 const Edition& calibrating_edition() {
     using namespace formats;
     static const Edition e{
-        .read_control = read_control_calibrating,
-        .decode_time = decode_time_daily,
+        .read_control = calibrating::READ_CONTROL,
+        .decode_time = DECODE_TIME,
         .routes = {{100, 20}, {200, 21}, {201, 22}, {202, 23}, {203, 24}, {204, 25}, {205, 26}},
         .nummit = {4, 4, 19, 16, 16, 16, 12},
         .nummit_base = 19,

@@ -8,8 +8,8 @@ namespace splitter {
 const Edition& dated_edition() {
     using namespace formats;
     static const Edition e{
-        .read_control = read_control_dated,
-        .decode_time = decode_time_daily,
+        .read_control = dated::READ_CONTROL,
+        .decode_time = DECODE_TIME,
         .routes = {{100, 20},
                    {200, 21},
                    {201, 22},

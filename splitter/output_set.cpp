@@ -30,21 +30,21 @@ std::int32_t hour_column(std::int64_t hour) {
 
 }  // namespace
 
-void open_split_set(RunState& st) {
+void OPEN_SPLIT_SET(RunState& st) {
     const Edition& ed = st.ed;
     if (ed.prints_example_name) {
         auto err = std::find_if(ed.files.begin(), ed.files.end(),
                                 [](const OutputFile& f) { return f.channel == kErrChannel; });
-        recio::free_write(recio::kConsole, {" Output file ex. ", file_name(st, *err)});
+        recio::FREE_WRITE(recio::kConsole, {" Output file ex. ", file_name(st, *err)});
     }
     const recio::OpenSpec spec{.status = "unknown", .record_length = 512, .access = "sequential"};
     for (const OutputFile& f : ed.files) {
-        recio::open_channel(f.channel, file_name(st, f).view(), spec);
+        recio::OPEN_CHANNEL(f.channel, file_name(st, f).view(), spec);
     }
     for (int channel : ed.header_order) {
         auto f = std::find_if(ed.files.begin(), ed.files.end(),
                               [channel](const OutputFile& o) { return o.channel == channel; });
-        recio::free_write(channel, {f->header, st.cr10_name});
+        recio::FREE_WRITE(channel, {f->header, st.cr10_name});
     }
 }
 
@@ -57,15 +57,15 @@ void begin_timed_record(RunState& st) {
     st.out_items.emplace_back(st.seconds);
 }
 
-void write_data(RunState& st) {
+void WRITE_DATA(RunState& st) {
     begin_timed_record(st);
     std::int32_t n = value_count(st, st.data_channel);
     for (std::int32_t i = 0; i < n; ++i) st.out_items.emplace_back(st.values[i]);
-    recio::format_write(st.data_channel, st.data_format, st.out_items);
+    recio::FORMAT_WRITE(st.data_channel, st.data_format, st.out_items);
 }
 
-void close_split_set(RunState& st) {
-    for (int channel : st.ed.close_order) recio::close_channel(channel);
+void CLOSE_SPLIT_SET(RunState& st) {
+    for (int channel : st.ed.close_order) recio::CLOSE_CHANNEL(channel);
 }
 
 }  // namespace splitter

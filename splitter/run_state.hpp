@@ -90,29 +90,36 @@ struct RunState {
 };
 
 // Operations of a run, in the order the driver calls them.
-void read_control_calibrating(RunState& st);
-void read_control_dated(RunState& st);
-void read_control_basic(RunState& st);
-void read_calfacs(RunState& st);
-void open_cr10(RunState& st);
-void open_split_set(RunState& st);
-Outcome decode_time_daily(RunState& st);
-Outcome decode_time_rollover(RunState& st);
-Outcome read_values(RunState& st);
-void write_data(RunState& st);
-void write_calibrated(RunState& st);
-Outcome write_status(RunState& st);
-void log_unreadable(RunState& st);
-void log_bad_data(RunState& st);
-void log_bad_id(RunState& st);
-void run_summary(RunState& st, bool short_line);
-void close_split_set(RunState& st);
+// Each edition reads its own control file; the basic edition also keeps its own time.
+namespace calibrating {
+void READ_CONTROL(RunState& st);
+}
+namespace dated {
+void READ_CONTROL(RunState& st);
+}
+namespace basic {
+void READ_CONTROL(RunState& st);
+Outcome DECODE_TIME(RunState& st);
+}  // namespace basic
+void READ_CALFACS(RunState& st);
+void OPEN_CR10(RunState& st);
+void OPEN_SPLIT_SET(RunState& st);
+Outcome DECODE_TIME(RunState& st);
+Outcome READ_VALUES(RunState& st);
+void WRITE_DATA(RunState& st);
+void WRITE_CALIBRATED(RunState& st);
+Outcome WRITE_STATUS(RunState& st);
+void LOG_UNREADABLE(RunState& st);
+void LOG_BAD_DATA(RunState& st);
+void LOG_BAD_ID(RunState& st);
+void RUN_SUMMARY(RunState& st, bool short_line);
+void CLOSE_SPLIT_SET(RunState& st);
 
 // Helpers shared by the operations.
 // Puts the time columns of the current line into st.out_items (cleared first).
 void begin_timed_record(RunState& st);
 // Expands the low n bits of `word` into bits[0..n): bit i is the bit of weight 2^i.
-void status_c(std::int32_t word, std::int32_t* bits, int n);
+void STATUS_C(std::int32_t word, std::int32_t* bits, int n);
 // Value count of a data channel.
 std::int32_t value_count(const RunState& st, int data_channel);
 

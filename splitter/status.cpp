@@ -5,7 +5,7 @@
 
 namespace splitter {
 
-void status_c(std::int32_t word, std::int32_t* bits, int n) {
+void STATUS_C(std::int32_t word, std::int32_t* bits, int n) {
     for (int i = 1; i <= n && i <= kStatusBits; ++i) {
         std::int32_t p = std::int32_t{1} << i;
         std::int32_t r = word % p;  // takes the sign of the word: negative words give 0 bits
@@ -13,11 +13,11 @@ void status_c(std::int32_t word, std::int32_t* bits, int n) {
     }
 }
 
-Outcome write_status(RunState& st) {
+Outcome WRITE_STATUS(RunState& st) {
     double first = 0.0, second = 0.0;
     std::int32_t* w = st.status_words;
-    switch (recio::free_read_internal(st.record, {st.id, first, second, w[0], w[1], w[2]},
-                                      recio::kEndErrBranches)) {
+    switch (recio::FREE_READ(st.record, {st.id, first, second, w[0], w[1], w[2]},
+                             recio::kEndErrBranches)) {
         case recio::Outcome::end:
             return Outcome::short_line;
         case recio::Outcome::error:
@@ -25,12 +25,12 @@ Outcome write_status(RunState& st) {
         default:
             break;
     }
-    for (int k = 0; k < kStatusWords; ++k) status_c(st.status_words[k], st.bits[k], kStatusBits);
+    for (int k = 0; k < kStatusWords; ++k) STATUS_C(st.status_words[k], st.bits[k], kStatusBits);
     begin_timed_record(st);
     for (const auto& word_bits : st.bits) {
         for (std::int32_t b : word_bits) st.out_items.emplace_back(b);
     }
-    recio::format_write(st.ed.status_channel, st.status_format, st.out_items);
+    recio::FORMAT_WRITE(st.ed.status_channel, st.status_format, st.out_items);
     return Outcome::done;
 }
 

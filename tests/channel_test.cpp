@@ -81,9 +81,9 @@ class ChannelTest : public ::testing::Test {
     std::vector<std::string> records_read(const std::string& bytes, int rl = 0) {
         OpenSpec spec = old_status();
         spec.record_length = rl;
-        recio::open_channel(kUnit, file_with(bytes).string(), spec);
+        recio::OPEN_CHANNEL(kUnit, file_with(bytes).string(), spec);
         std::vector<std::string> recs = read_all(kUnit);
-        recio::close_channel(kUnit);
+        recio::CLOSE_CHANNEL(kUnit);
         return recs;
     }
 
@@ -133,7 +133,7 @@ TEST_F(ChannelTest, OpenKeywordsAndFailures) {
          "IO-09"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(stop_code([&] { recio::open_channel(c.unit, c.file.string(), c.spec); }), c.code)
+        EXPECT_EQ(stop_code([&] { recio::OPEN_CHANNEL(c.unit, c.file.string(), c.spec); }), c.code)
             << c.name;
         EXPECT_EQ(recio::channel_is_open(c.unit), std::string(c.code).empty()) << c.name;
         recio::close_all_channels();
@@ -144,10 +144,10 @@ TEST_F(ChannelTest, OpenKeywordsAndFailures) {
 TEST_F(ChannelTest, OpenFailureMessagesNameTheFile) {
     fs::path missing = dir_ / "infile";
     recio::ErrorStopped e =
-        stop_of([&] { recio::open_channel(20, missing.string(), old_status()); });
+        stop_of([&] { recio::OPEN_CHANNEL(20, missing.string(), old_status()); });
     EXPECT_EQ(e.code, "IO-21");
     EXPECT_NE(e.message.find("infile"), std::string::npos) << e.message;
-    e = stop_of([&] { recio::open_channel(20, dir_.path().string()); });
+    e = stop_of([&] { recio::OPEN_CHANNEL(20, dir_.path().string()); });
     EXPECT_EQ(e.code, "IO-09");
     EXPECT_NE(e.message.find(std::strerror(EISDIR)), std::string::npos) << e.message;
 }
@@ -155,15 +155,15 @@ TEST_F(ChannelTest, OpenFailureMessagesNameTheFile) {
 TEST_F(ChannelTest, FileNamesLoseSurroundingBlanksOnly) {
     fs::path spaced = dir_ / "my file.txt";
     write_file(spaced, "inside\n");
-    recio::open_channel(kUnit, "   " + spaced.string() + "     ", old_status());
+    recio::OPEN_CHANNEL(kUnit, "   " + spaced.string() + "     ", old_status());
     EXPECT_EQ(read_all(kUnit), std::vector<std::string>{"inside"});
-    recio::close_channel(kUnit);
+    recio::CLOSE_CHANNEL(kUnit);
 
     // A blank-padded output name creates the file without the blanks.
     fs::path out = dir_ / "out.dat";
-    recio::open_channel(kUnit, out.string() + std::string(40, ' '));
+    recio::OPEN_CHANNEL(kUnit, out.string() + std::string(40, ' '));
     recio::write_record(kUnit, "r");
-    recio::close_channel(kUnit);
+    recio::CLOSE_CHANNEL(kUnit);
     EXPECT_EQ(read_file(out), "r\r\n");
 }
 
@@ -172,7 +172,7 @@ TEST_F(ChannelTest, EnvironmentVariableNamedAsTheFileReplacesIt) {
     const char* var = "recio_test_cr10.dat";
     ASSERT_FALSE(fs::exists(var));
     ::setenv(var, real.c_str(), 1);
-    recio::open_channel(kUnit, std::string("  ") + var + "  ", old_status());
+    recio::OPEN_CHANNEL(kUnit, std::string("  ") + var + "  ", old_status());
     ::unsetenv(var);
     EXPECT_EQ(read_all(kUnit), std::vector<std::string>{"from the variable"});
     EXPECT_FALSE(fs::exists(var));
@@ -181,26 +181,26 @@ TEST_F(ChannelTest, EnvironmentVariableNamedAsTheFileReplacesIt) {
 TEST_F(ChannelTest, RecordLengthOfAChannel) {
     OpenSpec spec = old_status();
     spec.record_length = 512;
-    recio::open_channel(kUnit, file_with("").string(), spec);
-    recio::open_channel(kUnit + 1, file_with("").string(), old_status());
+    recio::OPEN_CHANNEL(kUnit, file_with("").string(), spec);
+    recio::OPEN_CHANNEL(kUnit + 1, file_with("").string(), old_status());
     EXPECT_EQ(recio::record_length(kUnit), 512);
     EXPECT_EQ(recio::record_length(kUnit + 1), 1024);
     EXPECT_EQ(recio::record_length(recio::kConsole), 1024);
 }
 
 TEST_F(ChannelTest, ClosingAndReopening) {
-    recio::close_channel(77);  // not open: nothing happens
+    recio::CLOSE_CHANNEL(77);  // not open: nothing happens
     EXPECT_FALSE(recio::channel_is_open(77));
     fs::path first = file_with("one\n");
     fs::path second = file_with("two\n");
-    recio::open_channel(1, first.string(), old_status());
-    recio::close_channel(1);
+    recio::OPEN_CHANNEL(1, first.string(), old_status());
+    recio::CLOSE_CHANNEL(1);
     EXPECT_FALSE(recio::channel_is_open(1));
     // Opened again on another file, and once more while still open.
-    recio::open_channel(1, second.string(), old_status());
-    recio::open_channel(1, first.string(), old_status());
+    recio::OPEN_CHANNEL(1, second.string(), old_status());
+    recio::OPEN_CHANNEL(1, first.string(), old_status());
     EXPECT_EQ(read_all(1), std::vector<std::string>{"one"});
-    recio::open_channel(2, second.string(), old_status());
+    recio::OPEN_CHANNEL(2, second.string(), old_status());
     recio::close_all_channels();
     EXPECT_FALSE(recio::channel_is_open(1));
     EXPECT_FALSE(recio::channel_is_open(2));
@@ -307,20 +307,20 @@ TEST_F(ChannelTest, ManyLinesOfMixedLengths) {
 
 TEST_F(ChannelTest, EachRecordIsInTheFileWhenTheWriteReturns) {
     fs::path p = dir_ / "new.txt";
-    recio::open_channel(kUnit, p.string());
+    recio::OPEN_CHANNEL(kUnit, p.string());
     EXPECT_EQ(read_file(p), "");  // created empty at the open
     recio::write_record(kUnit, "first");
     EXPECT_EQ(read_file(p), "first\r\n");
     recio::write_record(kUnit, "");
     recio::write_record(kUnit, " x ");
     EXPECT_EQ(read_file(p), "first\r\n\r\n x \r\n");
-    recio::close_channel(kUnit);
+    recio::CLOSE_CHANNEL(kUnit);
     EXPECT_EQ(read_file(p), "first\r\n\r\n x \r\n");
 }
 
 TEST_F(ChannelTest, FirstRecordReplacesFormerContent) {
     fs::path p = file_with("an earlier, longer run\r\nline 2\r\nline 3\r\n");
-    recio::open_channel(kUnit, p.string());
+    recio::OPEN_CHANNEL(kUnit, p.string());
     EXPECT_EQ(read_file(p), "an earlier, longer run\r\nline 2\r\nline 3\r\n");
     recio::write_record(kUnit, "new");
     EXPECT_EQ(read_file(p), "new\r\n");
@@ -332,7 +332,7 @@ TEST_F(ChannelTest, RecordWrittenAfterReadsBecomesTheLast) {
     // The reader takes in more than one line at a time; the record still goes right
     // after the last record read, and what followed is gone.
     fs::path p = file_with("one\r\ntwo\nthree\nfour\n");
-    recio::open_channel(kUnit, p.string());
+    recio::OPEN_CHANNEL(kUnit, p.string());
     std::string_view rec;
     ASSERT_EQ(recio::read_record(kUnit, rec), ReadStatus::done);
     ASSERT_EQ(recio::read_record(kUnit, rec), ReadStatus::done);
@@ -343,8 +343,8 @@ TEST_F(ChannelTest, RecordWrittenAfterReadsBecomesTheLast) {
 
 TEST_F(ChannelTest, FileWithoutRecordsKeepsItsContent) {
     fs::path p = file_with("log of an earlier run\r\n");
-    recio::open_channel(kUnit, p.string());
-    recio::open_channel(kUnit + 1, (dir_ / "other.txt").string());
+    recio::OPEN_CHANNEL(kUnit, p.string());
+    recio::OPEN_CHANNEL(kUnit + 1, (dir_ / "other.txt").string());
     recio::write_record(kUnit + 1, "elsewhere");
     recio::close_all_channels();
     EXPECT_EQ(read_file(p), "log of an earlier run\r\n");
@@ -354,7 +354,7 @@ TEST_F(ChannelTest, WriteToReadOnlyChannelStopsWithIo30) {
     fs::path p = file_with("keep\n");
     OpenSpec spec;
     spec.action = "read";
-    recio::open_channel(kUnit, p.string(), spec);
+    recio::OPEN_CHANNEL(kUnit, p.string(), spec);
     EXPECT_EQ(stop_code([&] { recio::write_record(kUnit, "x"); }), "IO-30");
     EXPECT_EQ(read_file(p), "keep\n");
 }
@@ -363,19 +363,19 @@ TEST_F(ChannelTest, FileWithoutWritePermissionOpensForReadingOnly) {
     // Holds for the superuser too: the permission bits decide, not the access check.
     fs::path p = file_with("protected\n");
     fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-    recio::open_channel(kUnit, p.string());
+    recio::OPEN_CHANNEL(kUnit, p.string());
     std::string_view rec;
     ASSERT_EQ(recio::read_record(kUnit, rec), ReadStatus::done);
     EXPECT_EQ(rec, "protected");
     EXPECT_EQ(stop_code([&] { recio::write_record(kUnit, "x"); }), "IO-30");
-    recio::close_channel(kUnit);
+    recio::CLOSE_CHANNEL(kUnit);
     fs::permissions(p, fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(read_file(p), "protected\n");
 }
 
 TEST_F(ChannelTest, FullDiskStopsWithIo09) {
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    recio::open_channel(kUnit, "/dev/full");
+    recio::OPEN_CHANNEL(kUnit, "/dev/full");
     recio::ErrorStopped e = stop_of([&] { recio::write_record(kUnit, "x"); });
     EXPECT_EQ(e.code, "IO-09");
     EXPECT_NE(e.message.find("disk full"), std::string::npos) << e.message;
@@ -438,7 +438,7 @@ TEST_F(ChannelTest, RawReadStatus) {
     OpenSpec spec = old_status();
     spec.form = "UNFORMATTED";
     spec.access = "SEQUENTIAL";
-    recio::open_channel(kUnit, file_with(bytes).string(), spec);
+    recio::OPEN_CHANNEL(kUnit, file_with(bytes).string(), spec);
     char buf[32] = {};
     std::size_t got = 99;
     EXPECT_EQ(recio::read_raw(kUnit, buf, 8, got), 0);

@@ -65,7 +65,7 @@ class FormatTest : public ::testing::Test {
         auto path = dir_ / ("out" + std::to_string(serial_++) + ".txt");
         recio::OpenSpec spec;
         spec.record_length = rl;
-        recio::open_channel(kOut, path.string(), spec);
+        recio::OPEN_CHANNEL(kOut, path.string(), spec);
         return path;
     }
 
@@ -73,8 +73,8 @@ class FormatTest : public ::testing::Test {
     std::vector<std::string> write_records(std::string_view fmt, const std::vector<OutItem>& items,
                                            int rl = 0) {
         auto path = open_out(rl);
-        recio::format_write(kOut, Format(fmt), items);
-        recio::close_channel(kOut);
+        recio::FORMAT_WRITE(kOut, Format(fmt), items);
+        recio::CLOSE_CHANNEL(kOut);
         return records_of(testsupport::read_file(path));
     }
 
@@ -84,7 +84,7 @@ class FormatTest : public ::testing::Test {
         testsupport::write_file(path, bytes);
         recio::OpenSpec spec;
         spec.status = "old";
-        recio::open_channel(kIn, path.string(), spec);
+        recio::OPEN_CHANNEL(kIn, path.string(), spec);
     }
 
     ScratchDir dir_{"format"};
@@ -352,8 +352,8 @@ TEST_F(FormatTest, WriteFailuresStopWithTheirCode) {
     for (const WriteFailure& c : cases) {
         auto path = open_out(c.record_length);
         Format f(c.format);
-        EXPECT_EQ(stop_code([&] { recio::format_write(kOut, f, c.items); }), c.code) << c.name;
-        recio::close_channel(kOut);
+        EXPECT_EQ(stop_code([&] { recio::FORMAT_WRITE(kOut, f, c.items); }), c.code) << c.name;
+        recio::CLOSE_CHANNEL(kOut);
         EXPECT_EQ(records_of(testsupport::read_file(path)), c.records_before) << c.name;
     }
 }
@@ -361,11 +361,11 @@ TEST_F(FormatTest, WriteFailuresStopWithTheirCode) {
 TEST_F(FormatTest, RecordAbandonedByAFailureLeavesNoTrace) {
     auto path = open_out();
     EXPECT_EQ(stop_code([&] {
-                  recio::format_write(kOut, Format("(A5,I3)"), {"hello", 2.0});
+                  recio::FORMAT_WRITE(kOut, Format("(A5,I3)"), {"hello", 2.0});
               }),
               "IO-10");
-    recio::format_write(kOut, Format("(5X,I1)"), {1});
-    recio::close_channel(kOut);
+    recio::FORMAT_WRITE(kOut, Format("(5X,I1)"), {1});
+    recio::CLOSE_CHANNEL(kOut);
     EXPECT_EQ(testsupport::read_file(path), "     1\r\n");
 }
 
@@ -389,8 +389,7 @@ TEST_F(FormatTest, ReadsTextFieldsByAwRules) {
     };
     for (const Case& c : cases) {
         recio::TextField item(c.length, "?");
-        EXPECT_EQ(recio::format_read_internal(c.record, Format(c.format), {item}), Outcome::done)
-            << c.name;
+        EXPECT_EQ(recio::FORMAT_READ(c.record, Format(c.format), {item}), Outcome::done) << c.name;
         EXPECT_EQ(item.view(), c.expected) << c.name;
     }
 }
@@ -398,16 +397,15 @@ TEST_F(FormatTest, ReadsTextFieldsByAwRules) {
 TEST_F(FormatTest, ReadsFieldsOfOneRecord) {
     std::int32_t date = 0, a = 0, b = 0;
     double x = 0, y = 0;
-    EXPECT_EQ(recio::format_read_internal("20080424", Format("(I8)"), {date}), Outcome::done);
+    EXPECT_EQ(recio::FORMAT_READ("20080424", Format("(I8)"), {date}), Outcome::done);
     EXPECT_EQ(date, 20080424);
-    EXPECT_EQ(
-        recio::format_read_internal("  7xx 12.5 1234", Format("(I3,2X,F5.1,F5.3)"), {a, x, y}),
-        Outcome::done);
+    EXPECT_EQ(recio::FORMAT_READ("  7xx 12.5 1234", Format("(I3,2X,F5.1,F5.3)"), {a, x, y}),
+              Outcome::done);
     EXPECT_EQ(a, 7);
     EXPECT_EQ(x, 12.5);
     EXPECT_EQ(y, 1.234);
     // Items that run out end the read; the rest of the record is not looked at.
-    EXPECT_EQ(recio::format_read_internal(" 1 2abc", Format("(2I2,I3)"), {a, b}), Outcome::done);
+    EXPECT_EQ(recio::FORMAT_READ(" 1 2abc", Format("(2I2,I3)"), {a, b}), Outcome::done);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
 }
@@ -415,13 +413,13 @@ TEST_F(FormatTest, ReadsFieldsOfOneRecord) {
 TEST_F(FormatTest, ControlLinesOneRecordPerItem) {
     open_in("first\r\nsecond\r\nthird\r\nfourth\r\nfifth\r\n");
     recio::TextField f1(50), f2(50), f3(50), f4(50), f5(50);
-    EXPECT_EQ(recio::format_read(kIn, Format("(A50)"), {f1, f2, f3, f4}), Outcome::done);
+    EXPECT_EQ(recio::FORMAT_READ(kIn, Format("(A50)"), {f1, f2, f3, f4}), Outcome::done);
     EXPECT_EQ(f1.trimmed(), "first");
     EXPECT_EQ(f2.trimmed(), "second");
     EXPECT_EQ(f3.trimmed(), "third");
     EXPECT_EQ(f4.trimmed(), "fourth");
     EXPECT_EQ(f4.size(), 50u);
-    EXPECT_EQ(recio::format_read(kIn, Format("(A50)"), {f5}), Outcome::done);
+    EXPECT_EQ(recio::FORMAT_READ(kIn, Format("(A50)"), {f5}), Outcome::done);
     EXPECT_EQ(f5.trimmed(), "fifth");
 }
 
@@ -431,15 +429,15 @@ TEST_F(FormatTest, SixteenFactorsFromSixteenRecords) {
     open_in(bytes);
     std::vector<double> factors(16, -1.0);
     std::vector<InItem> items(factors.begin(), factors.end());
-    EXPECT_EQ(recio::format_read(kIn, Format("(F6.0)"), items), Outcome::done);
+    EXPECT_EQ(recio::FORMAT_READ(kIn, Format("(F6.0)"), items), Outcome::done);
     for (int k = 1; k <= 16; ++k) EXPECT_EQ(factors[k - 1], k + 0.25) << k;
 }
 
 TEST_F(FormatTest, EveryReadStartsWithANewRecord) {
     open_in("1 2\n3\n");
     std::int32_t a = 0, b = 0;
-    EXPECT_EQ(recio::format_read(kIn, Format("(I1)"), {a}), Outcome::done);
-    EXPECT_EQ(recio::format_read(kIn, Format("(I1)"), {b}), Outcome::done);
+    EXPECT_EQ(recio::FORMAT_READ(kIn, Format("(I1)"), {a}), Outcome::done);
+    EXPECT_EQ(recio::FORMAT_READ(kIn, Format("(I1)"), {b}), Outcome::done);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 3);
 }
@@ -447,7 +445,7 @@ TEST_F(FormatTest, EveryReadStartsWithANewRecord) {
 TEST_F(FormatTest, ReversionOnInputReadsTheNextRecord) {
     open_in(" 1  2\n  3\n  4\n");
     std::int32_t v[4] = {};
-    EXPECT_EQ(recio::format_read(kIn, Format("(I2,(I3))"), {v[0], v[1], v[2], v[3]}),
+    EXPECT_EQ(recio::FORMAT_READ(kIn, Format("(I2,(I3))"), {v[0], v[1], v[2], v[3]}),
               Outcome::done);
     EXPECT_EQ(v[0], 1);
     EXPECT_EQ(v[1], 2);
@@ -458,11 +456,11 @@ TEST_F(FormatTest, ReversionOnInputReadsTheNextRecord) {
 TEST_F(FormatTest, FieldPastAShortLineReadsBlanks) {
     open_in("12\nab\n");
     std::int32_t a = -1, b = -1;
-    EXPECT_EQ(recio::format_read(kIn, Format("(I2,I5)"), {a, b}), Outcome::done);
+    EXPECT_EQ(recio::FORMAT_READ(kIn, Format("(I2,I5)"), {a, b}), Outcome::done);
     EXPECT_EQ(a, 12);
     EXPECT_EQ(b, 0);
     recio::TextField t(8, "?");
-    EXPECT_EQ(recio::format_read(kIn, Format("(A8)"), {t}), Outcome::done);
+    EXPECT_EQ(recio::FORMAT_READ(kIn, Format("(A8)"), {t}), Outcome::done);
     EXPECT_EQ(t.view(), "ab      ");
 }
 
@@ -502,8 +500,7 @@ TEST_F(FormatTest, FieldErrorsGoToTheErrorBranchOrStop) {
             Branches b{false, branch};
             Format f(c.format);
             Outcome o = Outcome::done;
-            std::string code =
-                stop_code([&] { o = recio::format_read_internal(c.record, f, {item}, b); });
+            std::string code = stop_code([&] { o = recio::FORMAT_READ(c.record, f, {item}, b); });
             if (branch) {
                 EXPECT_EQ(code, "") << c.name;
                 EXPECT_EQ(o, Outcome::error) << c.name;
@@ -517,8 +514,8 @@ TEST_F(FormatTest, FieldErrorsGoToTheErrorBranchOrStop) {
 TEST_F(FormatTest, FieldErrorFromAChannelGoesToItsErrorBranch) {
     open_in("12.5\n7\n");
     std::int32_t v = -1;
-    EXPECT_EQ(recio::format_read(kIn, Format("(I4)"), {v}, recio::kErrBranch), Outcome::error);
-    EXPECT_EQ(recio::format_read(kIn, Format("(I4)"), {v}), Outcome::done);
+    EXPECT_EQ(recio::FORMAT_READ(kIn, Format("(I4)"), {v}, recio::kErrBranch), Outcome::error);
+    EXPECT_EQ(recio::FORMAT_READ(kIn, Format("(I4)"), {v}), Outcome::done);
     EXPECT_EQ(v, 7);
 }
 
@@ -540,7 +537,7 @@ TEST_F(FormatTest, RunTimeErrorsOfInputTakeNoBranch) {
         Format f(c.format);
         // Enough records that the loop of an item-less reversion is met before the end.
         open_in("123\n456\n789\n");
-        EXPECT_EQ(stop_code([&] { recio::format_read(kIn, f, items, recio::kEndErrBranches); }),
+        EXPECT_EQ(stop_code([&] { recio::FORMAT_READ(kIn, f, items, recio::kEndErrBranches); }),
                   c.code)
             << c.format;
     }
@@ -564,7 +561,7 @@ TEST_F(FormatTest, EndOfFileMeetsTheBranches) {
         open_in(c.bytes);
         std::int32_t v[2] = {-1, -1};
         std::vector<InItem> items(v, v + c.items);
-        EXPECT_EQ(recio::format_read(kIn, Format("(I3)"), items, c.branches), c.outcome)
+        EXPECT_EQ(recio::FORMAT_READ(kIn, Format("(I3)"), items, c.branches), c.outcome)
             << c.bytes << " " << c.items;
     }
 }
@@ -573,7 +570,7 @@ TEST_F(FormatTest, EndOfFileWithoutBranchStopsWithIo09) {
     open_in("1\n");
     std::int32_t a = 0, b = 0;
     try {
-        recio::format_read(kIn, Format("(I3)"), {a, b});
+        recio::FORMAT_READ(kIn, Format("(I3)"), {a, b});
         FAIL() << "no error stop";
     } catch (const recio::ErrorStopped& e) {
         EXPECT_EQ(e.code, "IO-09");
@@ -584,7 +581,7 @@ TEST_F(FormatTest, EndOfFileWithoutBranchStopsWithIo09) {
 
 TEST_F(FormatTest, InternalRecordHasNoSecondRecord) {
     std::int32_t a = 0, b = 0;
-    EXPECT_EQ(recio::format_read_internal("5", Format("(I1)"), {a, b}, recio::kEndErrBranches),
+    EXPECT_EQ(recio::FORMAT_READ("5", Format("(I1)"), {a, b}, recio::kEndErrBranches),
               Outcome::end);
     EXPECT_EQ(a, 5);
 }

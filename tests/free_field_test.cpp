@@ -56,15 +56,15 @@ class FreeFieldTest : public ::testing::Test {
         testsupport::write_file(path, bytes);
         recio::OpenSpec spec;
         spec.record_length = rl;
-        recio::open_channel(kChannel, path.string(), spec);
+        recio::OPEN_CHANNEL(kChannel, path.string(), spec);
         return path;
     }
 
     // Writes one free-field statement to a fresh file and returns its records.
     std::vector<std::string> write_records(const std::vector<OutItem>& items, int rl = 0) {
         auto path = open_file("", rl);
-        recio::free_write(kChannel, items);
-        recio::close_channel(kChannel);
+        recio::FREE_WRITE(kChannel, items);
+        recio::CLOSE_CHANNEL(kChannel);
         return records_of(testsupport::read_file(path));
     }
 
@@ -101,7 +101,7 @@ void check_read(const ReadCase& c) {
     std::string code;
     Outcome o = Outcome::done;
     try {
-        o = recio::free_read_internal(line.view(), items, c.branches);
+        o = recio::FREE_READ(line.view(), items, c.branches);
     } catch (const recio::ErrorStopped& e) {
         code = e.code;
     }
@@ -204,7 +204,7 @@ TEST_F(FreeFieldTest, RefusedValues) {
 TEST_F(FreeFieldTest, EndOfFileMessageNamesEndOfFile) {
     std::int32_t v = 0;
     try {
-        recio::free_read_internal("  ", {v});
+        recio::FREE_READ("  ", {v});
         FAIL() << "no error stop";
     } catch (const recio::ErrorStopped& e) {
         EXPECT_EQ(e.code, "IO-09");
@@ -215,8 +215,8 @@ TEST_F(FreeFieldTest, EndOfFileMessageNamesEndOfFile) {
 TEST_F(FreeFieldTest, InternalRecordIsReadFromItsStartEachTime) {
     recio::TextField line(512, "201 17 3");
     std::int32_t id = 0, a = 0, b = 0;
-    EXPECT_EQ(recio::free_read_internal(line.view(), {id}, kErr), Outcome::done);
-    EXPECT_EQ(recio::free_read_internal(line.view(), {a, b}, kErr), Outcome::done);
+    EXPECT_EQ(recio::FREE_READ(line.view(), {id}, kErr), Outcome::done);
+    EXPECT_EQ(recio::FREE_READ(line.view(), {a, b}, kErr), Outcome::done);
     EXPECT_EQ(id, 201);
     EXPECT_EQ(a, 201);
     EXPECT_EQ(b, 17);
@@ -229,25 +229,25 @@ TEST_F(FreeFieldTest, InternalRecordIsReadFromItsStartEachTime) {
 TEST_F(FreeFieldTest, ValuesSpanRecordsAndBlankRecordsArePassedOver) {
     open_file("1 2\r\n\r\n   \r\n\t\n3\n4 5\n");
     std::int32_t a = 0, b = 0, c = 0, d = 0, e = 0;
-    EXPECT_EQ(recio::free_read(kChannel, {a, b, c}), Outcome::done);
+    EXPECT_EQ(recio::FREE_READ(kChannel, {a, b, c}), Outcome::done);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 2);
     EXPECT_EQ(c, 3);
     // The next statement starts with the record after the last one looked at.
-    EXPECT_EQ(recio::free_read(kChannel, {d}), Outcome::done);
+    EXPECT_EQ(recio::FREE_READ(kChannel, {d}), Outcome::done);
     EXPECT_EQ(d, 4);
-    EXPECT_EQ(recio::free_read(kChannel, {e}, kEnd), Outcome::end);
+    EXPECT_EQ(recio::FREE_READ(kChannel, {e}, kEnd), Outcome::end);
     EXPECT_EQ(e, 0);
 }
 
 TEST_F(FreeFieldTest, FileRunningOutMeetsTheBranches) {
     open_file("1\n\n");
     std::int32_t a = 0, b = -1;
-    EXPECT_EQ(recio::free_read(kChannel, {a, b}, kErr), Outcome::error);
+    EXPECT_EQ(recio::FREE_READ(kChannel, {a, b}, kErr), Outcome::error);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, -1);
     try {
-        recio::free_read(kChannel, {a});
+        recio::FREE_READ(kChannel, {a});
         FAIL() << "no error stop";
     } catch (const recio::ErrorStopped& e) {
         EXPECT_EQ(e.code, "IO-09");
@@ -278,7 +278,7 @@ TEST_F(FreeFieldTest, TextValues) {
     for (const Case& c : cases) {
         std::vector<recio::TextField> fields(c.expected.size(), recio::TextField(8, "old"));
         std::vector<InItem> items(fields.begin(), fields.end());
-        EXPECT_EQ(recio::free_read_internal(c.text, items, kNone), Outcome::done) << c.text;
+        EXPECT_EQ(recio::FREE_READ(c.text, items, kNone), Outcome::done) << c.text;
         for (std::size_t k = 0; k < fields.size(); ++k) {
             EXPECT_EQ(fields[k].view(), c.expected[k]) << c.text << " item " << k;
         }
@@ -288,9 +288,9 @@ TEST_F(FreeFieldTest, TextValues) {
 TEST_F(FreeFieldTest, FileNamesFromConsecutiveRecords) {
     open_file("\r\n  data.spb\r\nout file.txt  \r\n'my dir/out.dmp'\r\n");
     recio::TextField a(80), b(80), c(80);
-    EXPECT_EQ(recio::free_read(kChannel, {a}), Outcome::done);
-    EXPECT_EQ(recio::free_read(kChannel, {b}), Outcome::done);
-    EXPECT_EQ(recio::free_read(kChannel, {c}), Outcome::done);
+    EXPECT_EQ(recio::FREE_READ(kChannel, {a}), Outcome::done);
+    EXPECT_EQ(recio::FREE_READ(kChannel, {b}), Outcome::done);
+    EXPECT_EQ(recio::FREE_READ(kChannel, {c}), Outcome::done);
     EXPECT_EQ(a.trimmed(), "data.spb");
     EXPECT_EQ(a.size(), 80u);
     EXPECT_EQ(b.trimmed(), "out");
@@ -300,7 +300,7 @@ TEST_F(FreeFieldTest, FileNamesFromConsecutiveRecords) {
 TEST_F(FreeFieldTest, TextAndNumberItemsTogether) {
     recio::TextField name(10);
     std::int32_t n = 0;
-    EXPECT_EQ(recio::free_read_internal("run7.spb, 42", {name, n}), Outcome::done);
+    EXPECT_EQ(recio::FREE_READ("run7.spb, 42", {name, n}), Outcome::done);
     EXPECT_EQ(name.trimmed(), "run7.spb");
     EXPECT_EQ(n, 42);
 }
@@ -409,9 +409,9 @@ TEST_F(FreeFieldTest, RecordLengthStartsNewRecords) {
 
 TEST_F(FreeFieldTest, ConsecutiveWritesAreConsecutiveRecords) {
     auto path = open_file("");
-    recio::free_write(kChannel, {"first"});
-    recio::free_write(kChannel, {" record #", 2});
-    recio::close_channel(kChannel);
+    recio::FREE_WRITE(kChannel, {"first"});
+    recio::FREE_WRITE(kChannel, {" record #", 2});
+    recio::CLOSE_CHANNEL(kChannel);
     EXPECT_EQ(testsupport::read_file(path), "first\r\n record #           2\r\n");
 }
 

@@ -78,16 +78,16 @@ class StopTest : public ::testing::Test {
 };
 
 TEST_F(StopTest, FinalStopPrintsItsTextAndEndsWithStatusZero) {
-    Ended e = run_child(out(), [] { recio::final_stop("0"); });
+    Ended e = run_child(out(), [] { recio::FINAL_STOP("0"); });
     EXPECT_EQ(e.exit_status, 0);
     EXPECT_EQ(e.out, "0\r\n");
 }
 
 TEST_F(StopTest, FinalStopWritesHeldConsoleLinesFirst) {
     Ended e = run_child(out(), [] {
-        recio::free_write(recio::kConsole, {" Total lines read:", 12});
-        recio::format_write(recio::kConsole, recio::Format("(I3)"), {7});
-        recio::final_stop("0");
+        recio::FREE_WRITE(recio::kConsole, {" Total lines read:", 12});
+        recio::FORMAT_WRITE(recio::kConsole, recio::Format("(I3)"), {7});
+        recio::FINAL_STOP("0");
     });
     EXPECT_EQ(e.exit_status, 0);
     EXPECT_EQ(e.out, crlf({" Total lines read:          12", "  7", "0"}));
@@ -95,8 +95,8 @@ TEST_F(StopTest, FinalStopWritesHeldConsoleLinesFirst) {
 
 TEST_F(StopTest, EmptyStopTextPrintsNothing) {
     Ended e = run_child(out(), [] {
-        recio::free_write(recio::kConsole, {"listing"});
-        recio::final_stop("");
+        recio::FREE_WRITE(recio::kConsole, {"listing"});
+        recio::FINAL_STOP("");
     });
     EXPECT_EQ(e.exit_status, 0);
     EXPECT_EQ(e.out, crlf({"listing"}));
@@ -105,9 +105,9 @@ TEST_F(StopTest, EmptyStopTextPrintsNothing) {
 TEST_F(StopTest, LastStatementWritesHeldLinesAndEndsWithStatusZero) {
     fs::path data = dir_ / "data.txt";
     Ended e = run_child(out(), [&] {
-        recio::open_channel(22, data.string());
+        recio::OPEN_CHANNEL(22, data.string());
         recio::write_record(22, "record");
-        recio::free_write(recio::kConsole, {"done"});
+        recio::FREE_WRITE(recio::kConsole, {"done"});
         recio::end_of_run();
     });
     EXPECT_EQ(e.exit_status, 0);
@@ -118,11 +118,11 @@ TEST_F(StopTest, LastStatementWritesHeldLinesAndEndsWithStatusZero) {
 TEST_F(StopTest, ErrorStopReportsAfterHeldLinesWithStatusOne) {
     fs::path missing = dir_ / "infile";
     Ended e = run_child(out(), [&] {
-        recio::free_write(recio::kConsole, {" Input data file is: ", "flight.c10"});
-        recio::free_write(recio::kConsole, {" record #", 17});
+        recio::FREE_WRITE(recio::kConsole, {" Input data file is: ", "flight.c10"});
+        recio::FREE_WRITE(recio::kConsole, {" record #", 17});
         recio::OpenSpec spec;
         spec.status = "old";
-        recio::open_channel(10, missing.string(), spec);
+        recio::OPEN_CHANNEL(10, missing.string(), spec);
     });
     EXPECT_EQ(e.exit_status, 1);
     std::string held = crlf({" Input data file is: flight.c10", " record #          17"});
@@ -138,12 +138,12 @@ TEST_F(StopTest, ErrorStopKeepsWhatFilesHold) {
     fs::path control = dir_ / "control";
     testsupport::write_file(control, "only line\r\n");
     Ended e = run_child(out(), [&] {
-        recio::open_channel(22, data.string(), {.record_length = 512});
-        recio::format_write(22, recio::Format("(I3,F6.1)"), {201, 2.5});
-        recio::free_write(22, {"second"});
-        recio::open_channel(4, control.string(), {.status = "old"});
+        recio::OPEN_CHANNEL(22, data.string(), {.record_length = 512});
+        recio::FORMAT_WRITE(22, recio::Format("(I3,F6.1)"), {201, 2.5});
+        recio::FREE_WRITE(22, {"second"});
+        recio::OPEN_CHANNEL(4, control.string(), {.status = "old"});
         recio::TextField a(10), b(10);
-        recio::format_read(4, recio::Format("(A10)"), {a, b});  // one line short
+        recio::FORMAT_READ(4, recio::Format("(A10)"), {a, b});  // one line short
     });
     EXPECT_EQ(e.exit_status, 1);
     std::string line = last_line(e.out);
@@ -164,44 +164,44 @@ TEST_F(StopTest, FailureCodesOfReadsWithoutBranchReachTheReport) {
         {"integer overflow",
          [] {
              std::int32_t v = 0;
-             recio::free_read_internal("2147483648", {v});
+             recio::FREE_READ("2147483648", {v});
          },
          "IO-37"},
         {"quoted text for a number",
          [] {
              std::int32_t v = 0;
-             recio::free_read_internal("'12'", {v});
+             recio::FREE_READ("'12'", {v});
          },
          "IO-11"},
         {"invalid character in a field",
          [] {
              double v = 0;
-             recio::format_read_internal("1,5   ", recio::Format("(F6.0)"), {v});
+             recio::FORMAT_READ("1,5   ", recio::Format("(F6.0)"), {v});
          },
          "IO-07"},
         {"write on a read-only channel",
          [this] {
              fs::path p = dir_ / "ro.txt";
              testsupport::write_file(p, "");
-             recio::open_channel(3, p.string(), {.action = "read"});
+             recio::OPEN_CHANNEL(3, p.string(), {.action = "read"});
              recio::write_record(3, "x");
          },
          "IO-30"},
-        {"channel number above 999", [] { recio::open_channel(1000, "x"); }, "IO-24"},
+        {"channel number above 999", [] { recio::OPEN_CHANNEL(1000, "x"); }, "IO-24"},
         {"integer field out of range, with blanks",
          [] {
              std::int32_t v = 0;
-             recio::format_read_internal("  99999999999 ", recio::Format("(I14)"), {v});
+             recio::FORMAT_READ("  99999999999 ", recio::Format("(I14)"), {v});
          },
          "IO-37"},
         {"real field out of range, with blanks",
          [] {
              double v = 0;
-             recio::format_read_internal(" 1  E999", recio::Format("(F8.0)"), {v});
+             recio::FORMAT_READ(" 1  E999", recio::Format("(F8.0)"), {v});
          },
          "IO-38"},
         {"keyword value with blanks",
-         [this] { recio::open_channel(3, (dir_ / "k").string(), {.status = "  new  "}); }, "IO-28"},
+         [this] { recio::OPEN_CHANNEL(3, (dir_ / "k").string(), {.status = "  new  "}); }, "IO-28"},
     };
     for (const Case& c : cases) {
         Ended e = run_child(out(), c.body);
