@@ -1,5 +1,4 @@
 // Free-field reading of integers, reals and texts.
-#include <array>
 #include <cstring>
 #include <string>
 
@@ -24,19 +23,10 @@ bool is_truth_letter(char c) {
     return c == 'T' || c == 't' || c == 'F' || c == 'f';
 }
 
-// Characters that end the value text of a number: blank, tab, comma, slash, ')'.
-constexpr std::array<bool, 256> kEndsNumber = [] {
-    std::array<bool, 256> t{};
-    for (unsigned char c : {' ', '\t', ',', '/', ')'}) t[c] = true;
-    return t;
-}();
-
 // Where the value text of a number that starts at `col` ends.
 std::size_t number_end(std::string_view rec, std::size_t col) {
-    const char* p = rec.data();
-    std::size_t n = rec.size();
-    while (col < n && !kEndsNumber[static_cast<unsigned char>(p[col])]) ++col;
-    return col;
+    return static_cast<std::size_t>(free_value_end(rec.data() + col, rec.data() + rec.size()) -
+                                    rec.data());
 }
 
 class Reader {
@@ -55,6 +45,10 @@ class Reader {
             }
             if (items[i].kind == ItemKind::text) {
                 read_text(items[i]);
+                ++i;
+                continue;
+            }
+            if (one_number(items[i])) {
                 ++i;
                 continue;
             }
@@ -115,6 +109,27 @@ class Reader {
             return false;
         }
         return s == ReadStatus::done;
+    }
+
+    // The common case: a valid number for one item, no repeat count. Reads it, moves past
+    // it and a comma after it, and returns true; otherwise changes nothing.
+    bool one_number(const InItem& item) {
+        const char* const base = rec_.data();
+        const char* const end = base + rec_.size();
+        const char* stop = nullptr;
+        if (item.kind == ItemKind::integer) {
+            std::int32_t v = 0;
+            if (parse_free_integer_at(base + col_, end, v, stop) != ParseStatus::ok) return false;
+            *item.integer = v;
+        } else {
+            double v = 0.0;
+            if (parse_free_real_at(base + col_, end, v, stop) != ParseStatus::ok) return false;
+            *item.real = v;
+        }
+        col_ = static_cast<std::size_t>(stop - base);
+        while (col_ < rec_.size() && is_blank(rec_[col_])) ++col_;
+        if (col_ < rec_.size() && rec_[col_] == ',') ++col_;
+        return true;
     }
 
     // An integer directly followed by '*' is a repeat count; the column moves past it.

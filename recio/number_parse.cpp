@@ -7,6 +7,7 @@
 // converted by std::from_chars.
 #include "recio/number_parse.hpp"
 
+#include <array>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -37,6 +38,17 @@ inline bool is_digit(char c) {
 inline bool is_exponent_letter(char c) {
     const char lower = static_cast<char>(c | 0x20);
     return lower == 'e' || lower == 'd' || lower == 'q';
+}
+
+// Characters that end a free-field value text: blank, tab, comma, slash, ')'.
+constexpr std::array<bool, 256> kEndsValue = [] {
+    std::array<bool, 256> t{};
+    for (unsigned char c : {' ', '\t', ',', '/', ')'}) t[c] = true;
+    return t;
+}();
+
+inline bool ends_value(char c) {
+    return kEndsValue[static_cast<unsigned char>(c)];
 }
 
 // Optional sign, then digits only. Digit strings of any length are handled: the
@@ -195,6 +207,64 @@ const char* squeeze_blanks(std::string_view field, char* small, std::size_t smal
 }
 
 }  // namespace
+
+const char* free_value_end(const char* p, const char* end) {
+    while (p != end && !ends_value(*p)) ++p;
+    return p;
+}
+
+// The common texts (a sign, up to 19 digits with at most one point) are read in the
+// same pass that finds their end; every other text is found first and read whole.
+ParseStatus parse_free_integer_at(const char* p, const char* end, std::int32_t& out,
+                                  const char*& stop) {
+    const char* q = p;
+    bool negative = false;
+    if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    const char* const digits = q;
+    std::uint64_t magnitude = 0;
+    while (q != end && is_digit(*q) && q - digits < 10) magnitude = magnitude * 10 + (*q++ - '0');
+    if (q != digits && (q == end || ends_value(*q))) {
+        const std::uint64_t limit =
+            negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
+        stop = q;
+        if (magnitude > limit) return ParseStatus::range;
+        out = negative ? static_cast<std::int32_t>(0 - magnitude)
+                       : static_cast<std::int32_t>(magnitude);
+        return ParseStatus::ok;
+    }
+    stop = free_value_end(q, end);
+    return parse_integer_text(p, stop, out);
+}
+
+ParseStatus parse_free_real_at(const char* p, const char* end, double& out, const char*& stop) {
+    const char* q = p;
+    bool negative = false;
+    if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
+    std::uint64_t mantissa = 0;
+    int digits = 0;
+    int scale = 0;
+    while (q != end && is_digit(*q) && digits < 19) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+        ++digits;
+    }
+    if (q != end && *q == '.') {
+        ++q;
+        while (q != end && is_digit(*q) && digits < 19) {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+            ++digits;
+            --scale;
+        }
+    }
+    if (digits > 0 && (q == end || ends_value(*q)) && mantissa <= (std::uint64_t{1} << 53) &&
+        scale >= -22) {
+        stop = q;
+        double value = static_cast<double>(mantissa) / kPow10[-scale];
+        out = negative ? -value : value;
+        return ParseStatus::ok;
+    }
+    stop = free_value_end(q, end);
+    return parse_real_text(p, stop, 0, out);
+}
 
 ParseStatus parse_free_integer(std::string_view text, std::int32_t& out) {
     return parse_integer_text(text.data(), text.data() + text.size(), out);

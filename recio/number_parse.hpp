@@ -26,6 +26,17 @@ ParseStatus parse_free_integer(std::string_view text, std::int32_t& out);
 //   ".5" -> 0.5    "5." -> 5.0   "1e400", "1e-400" -> range   "1e", ".", "+" -> invalid
 ParseStatus parse_free_real(std::string_view text, double& out);
 
+// Where a free-field value text that starts at `p` ends: at the first blank, tab, comma,
+// slash or ')', or at `end`.  free_value_end("12.5, 3") points at the comma.
+const char* free_value_end(const char* p, const char* end);
+
+// The free-field value text that starts at `p` (and runs as free_value_end says), read
+// as parse_free_integer / parse_free_real would read it; `stop` receives its end.
+//   "201,115" -> 201, stop at the comma
+ParseStatus parse_free_integer_at(const char* p, const char* end, std::int32_t& out,
+                                  const char*& stop);
+ParseStatus parse_free_real_at(const char* p, const char* end, double& out, const char*& stop);
+
 // Iw input field: blanks anywhere are ignored; optional sign, then digits; all blanks
 // is 0. A sign alone or any other character: invalid; outside 4-byte range: range.
 //   "12 34" -> 1234   "     " -> 0   "20080424" -> 20080424   "12.0" -> invalid

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cstdint>
 #include <limits>
@@ -293,3 +294,61 @@ TEST(ParseFieldReal, Table) {
 }
 
 }  // namespace
+
+// Reading a value text in place, from the start of the rest of a record, must give what
+// reading the text alone gives, and stop where the text ends.
+TEST(ParseFreeAt, AgreesWithWholeTextReads) {
+    const std::string rests[] = {
+        "201,115",
+        "-.22 5",
+        "12.5)",
+        "7/8",
+        "3*7",
+        "1.5e3,",
+        "1.5+3 x",
+        "2147483648",
+        "-2147483648,",
+        "1234567890123456789012,1",
+        "00000000001 ",
+        ".",
+        "-",
+        "5.",
+        ".T",
+        "1.2.3,",
+        "abc",
+        "0.000",
+        "-0 ",
+        "1e400",
+        "9007199254740993",
+        "12.3456789012345678901",
+        ",5",
+        "",
+        "'x'",
+        "6999\t1",
+    };
+    for (const std::string& rest : rests) {
+        const char* const b = rest.data();
+        const char* const e = b + rest.size();
+        const std::string_view text(b, static_cast<std::size_t>(recio::free_value_end(b, e) - b));
+
+        double whole_r = -1.0, at_r = -1.0;
+        const char* stop = nullptr;
+        ParseStatus s_whole = recio::parse_free_real(text, whole_r);
+        ParseStatus s_at = recio::parse_free_real_at(b, e, at_r, stop);
+        EXPECT_EQ(s_at, s_whole) << rest;
+        EXPECT_EQ(stop, text.data() + text.size()) << rest;
+        if (s_whole == ok) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(at_r), std::bit_cast<std::uint64_t>(whole_r))
+                << rest;
+        }
+
+        std::int32_t whole_i = -1, at_i = -1;
+        s_whole = recio::parse_free_integer(text, whole_i);
+        s_at = recio::parse_free_integer_at(b, e, at_i, stop);
+        EXPECT_EQ(s_at, s_whole) << rest;
+        EXPECT_EQ(stop, text.data() + text.size()) << rest;
+        if (s_whole == ok) {
+            EXPECT_EQ(at_i, whole_i) << rest;
+        }
+    }
+}
