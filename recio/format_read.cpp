@@ -95,7 +95,7 @@ bool store(InRecord& rec, const Format::Element& e, const InItem& item) {
                        "item of the wrong kind for its edit descriptor reading " + rec.source()};
         return false;
     }
-    static thread_local std::string f;  // reused: this runs for every line read
+    static std::string f;  // reused: this runs for every line read
     if (text_op) {
         std::size_t len = item.length;
         std::size_t w = e.op == Format::Op::a ? len : static_cast<std::size_t>(e.width);

@@ -55,10 +55,10 @@ class OutRecord {
     std::size_t length_;
     std::size_t column_ = 0;
     std::size_t written_ = 0;
-    static thread_local std::vector<char> buf_;
+    static std::vector<char> buf_;  // one run, one thread: shared by every write
 };
 
-thread_local std::vector<char> OutRecord::buf_;
+std::vector<char> OutRecord::buf_;
 
 [[noreturn]] void wrong_item(const Format::Element& e, int unit) {
     const char* d = e.op == Format::Op::iw ? "Iw" : e.op == Format::Op::fwd ? "Fw.d" : "A";
