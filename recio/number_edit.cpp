@@ -79,73 +79,47 @@ char* write_digits_backwards(std::uint64_t x, char* end) {
     return end;
 }
 
-// Copies n <= 64 bytes with a few fixed-size (possibly overlapping) moves.
-inline void copy_short(char* dst, const char* src, std::size_t n) {
-    if (n >= 16) {
-        if (n >= 32) {
-            std::memcpy(dst, src, 32);
-            std::memcpy(dst + n - 32, src + n - 32, 32);
-        } else {
-            std::memcpy(dst, src, 16);
-            std::memcpy(dst + n - 16, src + n - 16, 16);
-        }
-    } else if (n >= 8) {
-        std::memcpy(dst, src, 8);
-        std::memcpy(dst + n - 8, src + n - 8, 8);
-    } else if (n >= 4) {
-        std::memcpy(dst, src, 4);
-        std::memcpy(dst + n - 4, src + n - 4, 4);
-    } else if (n > 0) {
-        dst[0] = src[0];
-        dst[n - 1] = src[n - 1];
-        dst[n / 2] = src[n / 2];
-    }
+// Number of decimal digits of x (1 for 0).
+inline int digit_count(std::uint64_t x) {
+    int n = 1;
+    while (n < 20 && x >= kPow10[static_cast<std::size_t>(n)]) ++n;
+    return n;
 }
 
 // Fast path: q is the magnitude already rounded to d decimals (q < 2^64, so it has at
 // most 20 digits and the 20-significant-digit limit cannot apply). kD is d when known
-// at compile time (the common cases), otherwise -1.
+// at compile time (the common cases), otherwise -1. The text's length is known before
+// a character is written, so it goes straight into its field.
 template <int kD>
 void write_scaled(std::uint64_t q, bool negative, int w, int d, char* out) {
     if constexpr (kD >= 0) d = kD;
-    // The text is built right-aligned in a blank buffer, so that a field of up to
-    // kBuf columns is a single copy of the buffer's tail.
-    constexpr int kBuf = 64;
-    char buf[kBuf];
-    std::memset(buf, ' ', sizeof buf);
-    char* const end = buf + kBuf;
-    char* p = end - d;
     std::uint64_t int_part = q;
+    std::uint64_t frac = 0;
     if (d > 0) {
-        const std::uint64_t scale = kPow10[d];  // a constant when kD >= 0
+        const std::uint64_t scale = kPow10[static_cast<std::size_t>(d)];  // a constant when kD >= 0
         int_part = q / scale;
-        std::uint64_t frac = q - int_part * scale;
-        // d fraction digits, leading zeros included.
-        char* f = end;
-        for (int i = d; i >= 2; i -= 2) {
-            f -= 2;
-            std::memcpy(f, kDigitPairs + (frac % 100) * 2, 2);
-            frac /= 100;
-        }
-        if (d % 2 != 0) *--f = static_cast<char>('0' + frac);
+        frac = q - int_part * scale;
     }
-    *--p = '.';
-    p = write_digits_backwards(int_part, p);
-    if (negative && q != 0) *--p = '-';
-    int len = static_cast<int>(end - p);
-    if (len > w && int_part == 0) {
-        // Drop the 0 before the point: "0.50" -> ".50", "-0.50" -> "-.50".
-        if (*p == '-') p[1] = '-';
-        *p++ = ' ';
-        --len;
-    }
+    const bool sign = negative && q != 0;
+    long len = (sign ? 1 : 0) + digit_count(int_part) + 1L + d;
+    // Too wide with a 0 before the point: "0.50" -> ".50", "-0.50" -> "-.50".
+    const bool drop_zero = len > w && int_part == 0;
+    if (drop_zero) --len;
     if (len > w) {
         fill_stars(out, w);
-    } else if (w <= kBuf) {
-        copy_short(out, end - w, static_cast<std::size_t>(w));
-    } else {
-        place(p, len, w, out);
+        return;
     }
+    char* p = out + w;
+    for (int i = d; i >= 2; i -= 2) {
+        p -= 2;
+        std::memcpy(p, kDigitPairs + (frac % 100) * 2, 2);
+        frac /= 100;
+    }
+    if (d % 2 != 0) *--p = static_cast<char>('0' + frac);
+    *--p = '.';
+    if (!drop_zero) p = write_digits_backwards(int_part, p);
+    if (sign) *--p = '-';
+    std::memset(out, ' ', static_cast<std::size_t>(p - out));
 }
 
 void write_scaled_any(std::uint64_t q, bool negative, int w, int d, char* out) {

@@ -8,11 +8,13 @@
 #include "recio/number_parse.hpp"
 
 #include <array>
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 namespace recio {
@@ -49,6 +51,47 @@ constexpr std::array<bool, 256> kEndsValue = [] {
 
 inline bool ends_value(char c) {
     return kEndsValue[static_cast<unsigned char>(c)];
+}
+
+// Reads the run of up to 8 digits at q, which has 8 bytes to read, into `value`
+// (eight characters tested and converted at once); returns how many there were.
+inline int eight_digits(const char* q, std::uint64_t& value) {
+    std::uint64_t chunk;
+    std::memcpy(&chunk, q, 8);
+    // A byte is flagged when it is below '0' or above '9' (or not ASCII); borrows and
+    // carries only reach bytes after the first flagged one.
+    const std::uint64_t below = chunk - 0x3030303030303030ULL;
+    const std::uint64_t above = chunk + 0x4646464646464646ULL;
+    const std::uint64_t flags = (chunk | below | above) & 0x8080808080808080ULL;
+    const int n = flags == 0 ? 8 : std::countr_zero(flags) / 8;
+    if (n == 0) return 0;
+    // The n digits into the high bytes, zeros (leading zero digits) below them.
+    std::uint64_t x = chunk << (8 * (8 - n));
+    x = ((x & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
+    x = ((x & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
+    x = ((x & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
+    value = x;
+    return n;
+}
+
+constexpr std::uint64_t kPow10Int[9] = {1,      10,      100,      1000,     10000,
+                                        100000, 1000000, 10000000, 100000000};
+
+// Adds the digits at q to `mantissa` until a non-digit or 19 digits in all; moves q
+// past them and counts them in `digits`.
+inline void take_digits(const char*& q, const char* end, std::uint64_t& mantissa, int& digits) {
+    while (end - q >= 8 && digits <= 11) {
+        std::uint64_t v = 0;
+        const int n = eight_digits(q, v);
+        mantissa = mantissa * kPow10Int[n] + v;
+        q += n;
+        digits += n;
+        if (n < 8) return;
+    }
+    while (q != end && is_digit(*q) && digits < 19) {
+        mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+        ++digits;
+    }
 }
 
 // Optional sign, then digits only. Digit strings of any length are handled: the
@@ -242,21 +285,15 @@ ParseStatus parse_free_real_at(const char* p, const char* end, double& out, cons
     if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
     std::uint64_t mantissa = 0;
     int digits = 0;
+    take_digits(q, end, mantissa, digits);
     int scale = 0;
-    while (q != end && is_digit(*q) && digits < 19) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
-        ++digits;
-    }
     if (q != end && *q == '.') {
         ++q;
-        while (q != end && is_digit(*q) && digits < 19) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
-            ++digits;
-            --scale;
-        }
+        const int before = digits;
+        take_digits(q, end, mantissa, digits);
+        scale = before - digits;
     }
-    if (digits > 0 && (q == end || ends_value(*q)) && mantissa <= (std::uint64_t{1} << 53) &&
-        scale >= -22) {
+    if (digits > 0 && (q == end || ends_value(*q)) && mantissa <= (std::uint64_t{1} << 53)) {
         stop = q;
         double value = static_cast<double>(mantissa) / kPow10[-scale];
         out = negative ? -value : value;

@@ -352,3 +352,35 @@ TEST(ParseFreeAt, AgreesWithWholeTextReads) {
         }
     }
 }
+
+// Random texts of digits, points, signs, exponent letters and separators: reading in
+// place must agree with reading the value text alone, whatever the text.
+TEST(ParseFreeAt, AgreesOnRandomTexts) {
+    const char alphabet[] = "0123456789000999..--+eE, /x";
+    std::uint64_t state = 12345;
+    auto next = [&state] {
+        state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return static_cast<unsigned>(state >> 33);
+    };
+    for (int n = 0; n < 20000; ++n) {
+        std::string rest;
+        const unsigned len = next() % 30;
+        const bool digits_only = next() % 2 == 0;
+        for (unsigned k = 0; k < len; ++k) {
+            rest.push_back(digits_only && k < len - 3 ? static_cast<char>('0' + next() % 10)
+                                                      : alphabet[next() % (sizeof alphabet - 1)]);
+        }
+        const char* const b = rest.data();
+        const char* const e = b + rest.size();
+        const std::string_view text(b, static_cast<std::size_t>(recio::free_value_end(b, e) - b));
+        double whole = -1.0, at = -1.0;
+        const char* stop = nullptr;
+        const ParseStatus s_whole = recio::parse_free_real(text, whole);
+        ASSERT_EQ(recio::parse_free_real_at(b, e, at, stop), s_whole) << rest;
+        ASSERT_EQ(stop, text.data() + text.size()) << rest;
+        if (s_whole == ok) {
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(at), std::bit_cast<std::uint64_t>(whole))
+                << rest;
+        }
+    }
+}
