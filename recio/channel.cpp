@@ -238,19 +238,20 @@ Channel& channel_for_use(int unit) {
 
 }  // namespace
 
-void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& spec) {
+void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs) {
     check_unit(unit);
-    std::string status =
-        spec.status.empty() ? "unknown" : keyword("status", spec.status, {"old", "unknown"}, unit);
-    if (!spec.access.empty()) keyword("access", spec.access, {"sequential"}, unit);
-    std::string form = spec.form.empty()
+    std::string status = attrs.status.empty()
+                             ? "unknown"
+                             : keyword("status", attrs.status, {"old", "unknown"}, unit);
+    if (!attrs.access.empty()) keyword("access", attrs.access, {"sequential"}, unit);
+    std::string form = attrs.form.empty()
                            ? "formatted"
-                           : keyword("form", spec.form, {"formatted", "unformatted"}, unit);
-    std::string action = spec.action.empty()
-                             ? ""
-                             : keyword("action", spec.action, {"read", "write", "readwrite"}, unit);
-    if (spec.record_length < 0) {
-        ERROR_STOP("IO-28", "invalid record length " + std::to_string(spec.record_length) +
+                           : keyword("form", attrs.form, {"formatted", "unformatted"}, unit);
+    std::string action = attrs.action.empty() ? ""
+                                              : keyword("action", attrs.action,
+                                                        {"read", "write", "readwrite"}, unit);
+    if (attrs.record_length < 0) {
+        ERROR_STOP("IO-28", "invalid record length " + std::to_string(attrs.record_length) +
                                 " for channel " + std::to_string(unit));
     }
 
@@ -297,8 +298,8 @@ void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& spec) {
     ch->unformatted = form == "unformatted";
     struct stat opened {};
     ch->regular_file = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
-    ch->record_length = spec.record_length > 0 ? static_cast<std::size_t>(spec.record_length)
-                                               : kDefaultRecordLength;
+    ch->record_length = attrs.record_length > 0 ? static_cast<std::size_t>(attrs.record_length)
+                                                : kDefaultRecordLength;
     table().units[unit] = std::move(ch);
     table().open_order.push_back(unit);
 }

@@ -26,7 +26,7 @@ struct OpenSpec {
 // Opens `unit` on the file `name` (leading and trailing blanks removed; an environment
 // variable named exactly like the file replaces the name). Failures end the run:
 // IO-24 bad unit, IO-28 bad keyword, IO-21 missing "old" file, IO-09 system failure.
-void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& spec = {});
+void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs = {});
 
 // Closes `unit`, keeping its file. Closing a channel that is not open does nothing.
 void CLOSE_CHANNEL(int unit);

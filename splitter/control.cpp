@@ -75,9 +75,9 @@ void basic::READ_CONTROL(RunState& st) {
 }
 
 void OPEN_CR10(RunState& st) {
-    recio::OpenSpec spec{.status = "OLD", .record_length = 512, .access = "sequential"};
-    if (st.ed.cr10_read_only) spec.action = "read";
-    recio::OPEN_CHANNEL(kCr10Channel, st.cr10_name.view(), spec);
+    recio::OpenSpec attrs{.status = "OLD", .record_length = 512, .access = "sequential"};
+    if (st.ed.cr10_read_only) attrs.action = "read";
+    recio::OPEN_CHANNEL(kCr10Channel, st.cr10_name.view(), attrs);
 }
 
 }  // namespace splitter

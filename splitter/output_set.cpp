@@ -37,9 +37,9 @@ void OPEN_SPLIT_SET(RunState& st) {
                                 [](const OutputFile& f) { return f.channel == kErrChannel; });
         recio::FREE_WRITE(recio::kConsole, {" Output file ex. ", file_name(st, *err)});
     }
-    const recio::OpenSpec spec{.status = "unknown", .record_length = 512, .access = "sequential"};
+    const recio::OpenSpec attrs{.status = "unknown", .record_length = 512, .access = "sequential"};
     for (const OutputFile& f : ed.files) {
-        recio::OPEN_CHANNEL(f.channel, file_name(st, f).view(), spec);
+        recio::OPEN_CHANNEL(f.channel, file_name(st, f).view(), attrs);
     }
     for (int channel : ed.header_order) {
         auto f = std::find_if(ed.files.begin(), ed.files.end(),

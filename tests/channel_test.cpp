@@ -79,9 +79,9 @@ class ChannelTest : public ::testing::Test {
 
     // The records of a file holding `bytes`, read with record length `rl` (0: default).
     std::vector<std::string> records_read(const std::string& bytes, int rl = 0) {
-        OpenSpec spec = old_status();
-        spec.record_length = rl;
-        recio::OPEN_CHANNEL(kUnit, file_with(bytes).string(), spec);
+        OpenSpec attrs = old_status();
+        attrs.record_length = rl;
+        recio::OPEN_CHANNEL(kUnit, file_with(bytes).string(), attrs);
         std::vector<std::string> recs = read_all(kUnit);
         recio::CLOSE_CHANNEL(kUnit);
         return recs;
@@ -101,10 +101,10 @@ TEST_F(ChannelTest, OpenKeywordsAndFailures) {
         const char* name;
         int unit;
         fs::path file;
-        OpenSpec spec;
+        OpenSpec attrs;
         const char* code;  // "" when the open succeeds
     };
-    auto spec = [](const char* status, const char* access, const char* form, const char* action) {
+    auto attrs = [](const char* status, const char* access, const char* form, const char* action) {
         OpenSpec s;
         s.status = status;
         s.access = access;
@@ -113,27 +113,27 @@ TEST_F(ChannelTest, OpenKeywordsAndFailures) {
         return s;
     };
     const Case cases[] = {
-        {"old, missing", 20, missing, spec("old", "", "", ""), "IO-21"},
-        {"OLD, existing", 20, existing, spec("OLD", "", "", ""), ""},
-        {"status with blanks and mixed case", 20, existing, spec(" Old  ", "", "", ""), ""},
-        {"unknown", 20, existing, spec("unknown", "", "", ""), ""},
-        {"no such status", 20, existing, spec("new", "", "", ""), "IO-28"},
-        {"SEQUENTIAL", 20, existing, spec("old", "SEQUENTIAL", "", ""), ""},
-        {"direct access", 20, existing, spec("old", "direct", "", ""), "IO-28"},
-        {"UNFORMATTED", 20, existing, spec("old", "", "UNFORMATTED", ""), ""},
-        {"no such form", 20, existing, spec("old", "", "binary", ""), "IO-28"},
-        {"action READ", 20, existing, spec("old", "", "", "READ "), ""},
-        {"no such action", 20, existing, spec("old", "", "", "append"), "IO-28"},
-        {"channel 0", 0, existing, spec("old", "", "", ""), ""},
-        {"channel 999", 999, existing, spec("old", "", "", ""), ""},
-        {"channel 1000", 1000, existing, spec("old", "", "", ""), "IO-24"},
-        {"a directory", 20, dir_.path(), spec("unknown", "", "", ""), "IO-09"},
-        {"a directory, old", 20, dir_.path(), spec("old", "", "", ""), "IO-09"},
-        {"cannot be created", 20, dir_ / "no_such_dir" / "f.txt", spec("unknown", "", "", ""),
+        {"old, missing", 20, missing, attrs("old", "", "", ""), "IO-21"},
+        {"OLD, existing", 20, existing, attrs("OLD", "", "", ""), ""},
+        {"status with blanks and mixed case", 20, existing, attrs(" Old  ", "", "", ""), ""},
+        {"unknown", 20, existing, attrs("unknown", "", "", ""), ""},
+        {"no such status", 20, existing, attrs("new", "", "", ""), "IO-28"},
+        {"SEQUENTIAL", 20, existing, attrs("old", "SEQUENTIAL", "", ""), ""},
+        {"direct access", 20, existing, attrs("old", "direct", "", ""), "IO-28"},
+        {"UNFORMATTED", 20, existing, attrs("old", "", "UNFORMATTED", ""), ""},
+        {"no such form", 20, existing, attrs("old", "", "binary", ""), "IO-28"},
+        {"action READ", 20, existing, attrs("old", "", "", "READ "), ""},
+        {"no such action", 20, existing, attrs("old", "", "", "append"), "IO-28"},
+        {"channel 0", 0, existing, attrs("old", "", "", ""), ""},
+        {"channel 999", 999, existing, attrs("old", "", "", ""), ""},
+        {"channel 1000", 1000, existing, attrs("old", "", "", ""), "IO-24"},
+        {"a directory", 20, dir_.path(), attrs("unknown", "", "", ""), "IO-09"},
+        {"a directory, old", 20, dir_.path(), attrs("old", "", "", ""), "IO-09"},
+        {"cannot be created", 20, dir_ / "no_such_dir" / "f.txt", attrs("unknown", "", "", ""),
          "IO-09"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(stop_code([&] { recio::OPEN_CHANNEL(c.unit, c.file.string(), c.spec); }), c.code)
+        EXPECT_EQ(stop_code([&] { recio::OPEN_CHANNEL(c.unit, c.file.string(), c.attrs); }), c.code)
             << c.name;
         EXPECT_EQ(recio::channel_is_open(c.unit), std::string(c.code).empty()) << c.name;
         recio::close_all_channels();
@@ -179,9 +179,9 @@ TEST_F(ChannelTest, EnvironmentVariableNamedAsTheFileReplacesIt) {
 }
 
 TEST_F(ChannelTest, RecordLengthOfAChannel) {
-    OpenSpec spec = old_status();
-    spec.record_length = 512;
-    recio::OPEN_CHANNEL(kUnit, file_with("").string(), spec);
+    OpenSpec attrs = old_status();
+    attrs.record_length = 512;
+    recio::OPEN_CHANNEL(kUnit, file_with("").string(), attrs);
     recio::OPEN_CHANNEL(kUnit + 1, file_with("").string(), old_status());
     EXPECT_EQ(recio::record_length(kUnit), 512);
     EXPECT_EQ(recio::record_length(kUnit + 1), 1024);
@@ -352,9 +352,9 @@ TEST_F(ChannelTest, FileWithoutRecordsKeepsItsContent) {
 
 TEST_F(ChannelTest, WriteToReadOnlyChannelStopsWithIo30) {
     fs::path p = file_with("keep\n");
-    OpenSpec spec;
-    spec.action = "read";
-    recio::OPEN_CHANNEL(kUnit, p.string(), spec);
+    OpenSpec attrs;
+    attrs.action = "read";
+    recio::OPEN_CHANNEL(kUnit, p.string(), attrs);
     EXPECT_EQ(stop_code([&] { recio::write_record(kUnit, "x"); }), "IO-30");
     EXPECT_EQ(read_file(p), "keep\n");
 }
@@ -435,10 +435,10 @@ TEST_F(ImplicitTest, FirstReadConnectsToo) {
 TEST_F(ChannelTest, RawReadStatus) {
     std::string bytes;
     for (int k = 0; k < 16; ++k) bytes.push_back(static_cast<char>(k));
-    OpenSpec spec = old_status();
-    spec.form = "UNFORMATTED";
-    spec.access = "SEQUENTIAL";
-    recio::OPEN_CHANNEL(kUnit, file_with(bytes).string(), spec);
+    OpenSpec attrs = old_status();
+    attrs.form = "UNFORMATTED";
+    attrs.access = "SEQUENTIAL";
+    recio::OPEN_CHANNEL(kUnit, file_with(bytes).string(), attrs);
     char buf[32] = {};
     std::size_t got = 99;
     EXPECT_EQ(recio::read_raw(kUnit, buf, 8, got), 0);

@@ -63,9 +63,9 @@ class FormatTest : public ::testing::Test {
     // Opens channel kOut on a fresh file (record length `rl`, 0 for the default).
     std::filesystem::path open_out(int rl = 0) {
         auto path = dir_ / ("out" + std::to_string(serial_++) + ".txt");
-        recio::OpenSpec spec;
-        spec.record_length = rl;
-        recio::OPEN_CHANNEL(kOut, path.string(), spec);
+        recio::OpenSpec attrs;
+        attrs.record_length = rl;
+        recio::OPEN_CHANNEL(kOut, path.string(), attrs);
         return path;
     }
 
@@ -82,9 +82,9 @@ class FormatTest : public ::testing::Test {
     void open_in(const std::string& bytes) {
         auto path = dir_ / ("in" + std::to_string(serial_++) + ".txt");
         testsupport::write_file(path, bytes);
-        recio::OpenSpec spec;
-        spec.status = "old";
-        recio::OPEN_CHANNEL(kIn, path.string(), spec);
+        recio::OpenSpec attrs;
+        attrs.status = "old";
+        recio::OPEN_CHANNEL(kIn, path.string(), attrs);
     }
 
     ScratchDir dir_{"format"};

@@ -54,9 +54,9 @@ class FreeFieldTest : public ::testing::Test {
     std::filesystem::path open_file(const std::string& bytes, int rl = 0) {
         auto path = dir_ / ("f" + std::to_string(serial_++) + ".txt");
         testsupport::write_file(path, bytes);
-        recio::OpenSpec spec;
-        spec.record_length = rl;
-        recio::OPEN_CHANNEL(kChannel, path.string(), spec);
+        recio::OpenSpec attrs;
+        attrs.record_length = rl;
+        recio::OPEN_CHANNEL(kChannel, path.string(), attrs);
         return path;
     }
 

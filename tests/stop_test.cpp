@@ -120,9 +120,9 @@ TEST_F(StopTest, ErrorStopReportsAfterHeldLinesWithStatusOne) {
     Ended e = run_child(out(), [&] {
         recio::FREE_WRITE(recio::kConsole, {" Input data file is: ", "flight.c10"});
         recio::FREE_WRITE(recio::kConsole, {" record #", 17});
-        recio::OpenSpec spec;
-        spec.status = "old";
-        recio::OPEN_CHANNEL(10, missing.string(), spec);
+        recio::OpenSpec attrs;
+        attrs.status = "old";
+        recio::OPEN_CHANNEL(10, missing.string(), attrs);
     });
     EXPECT_EQ(e.exit_status, 1);
     std::string held = crlf({" Input data file is: flight.c10", " record #          17"});
