@@ -48,6 +48,31 @@ constexpr char kDigitPairs[201] =
     "80818283848586878889"
     "90919293949596979899";
 
+// Blanks [from, to): the short left padding of a field, written in whole words rather
+// than through a call to memset.
+inline void fill_blanks(char* from, char* to) {
+    constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+    std::size_t n = static_cast<std::size_t>(to - from);
+    if (n >= 8) {
+        while (n > 8) {
+            std::memcpy(from, &kBlanks, 8);
+            from += 8;
+            n -= 8;
+        }
+        std::memcpy(to - 8, &kBlanks, 8);  // may overlap blanks already written
+        return;
+    }
+    if (n & 4) {
+        std::memcpy(from, &kBlanks, 4);
+        from += 4;
+    }
+    if (n & 2) {
+        std::memcpy(from, &kBlanks, 2);
+        from += 2;
+    }
+    if (n & 1) *from = ' ';
+}
+
 void fill_stars(char* out, int w) {
     std::memset(out, '*', static_cast<std::size_t>(w));
 }
@@ -58,7 +83,7 @@ void place(const char* p, int len, int w, char* out) {
         fill_stars(out, w);
         return;
     }
-    std::memset(out, ' ', static_cast<std::size_t>(w - len));
+    fill_blanks(out, out + (w - len));
     std::memcpy(out + (w - len), p, static_cast<std::size_t>(len));
 }
 
@@ -119,7 +144,7 @@ void write_scaled(std::uint64_t q, bool negative, int w, int d, char* out) {
     *--p = '.';
     if (!drop_zero) p = write_digits_backwards(int_part, p);
     if (sign) *--p = '-';
-    std::memset(out, ' ', static_cast<std::size_t>(p - out));
+    fill_blanks(out, p);
 }
 
 void write_scaled_any(std::uint64_t q, bool negative, int w, int d, char* out) {
