@@ -14,9 +14,13 @@
 #include <vector>
 
 #include "recio/stop.hpp"
+#include "support/records.hpp"
 #include "support/run_program.hpp"
 
 namespace {
+
+using testsupport::records_of;
+using testsupport::stop_code;
 
 namespace fs = std::filesystem;
 using recio::OpenSpec;
@@ -26,16 +30,6 @@ using testsupport::ScratchDir;
 using testsupport::write_file;
 
 constexpr int kUnit = 12;
-
-template <class F>
-std::string stop_code(F&& f) {
-    try {
-        f();
-    } catch (const recio::ErrorStopped& e) {
-        return e.code;
-    }
-    return "";
-}
 
 template <class F>
 recio::ErrorStopped stop_of(F&& f) {

@@ -11,9 +11,13 @@
 #include "recio/channel.hpp"
 #include "recio/stop.hpp"
 #include "recio/text_field.hpp"
+#include "support/records.hpp"
 #include "support/run_program.hpp"
 
 namespace {
+
+using testsupport::records_of;
+using testsupport::stop_code;
 
 using recio::Branches;
 using recio::Format;
@@ -28,31 +32,6 @@ constexpr int kIn = 42;
 // `text` right-justified in `w` columns.
 std::string pad(const std::string& text, std::size_t w) {
     return std::string(w - text.size(), ' ') + text;
-}
-
-// Splits file content into records; every record must end in CR LF.
-std::vector<std::string> records_of(const std::string& bytes) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = bytes.find("\r\n", at);
-        EXPECT_NE(end, std::string::npos) << "record without CR LF at byte " << at;
-        if (end == std::string::npos) break;
-        out.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
-    return out;
-}
-
-// Runs `f` and returns the failure code of the error stop it makes ("" when none).
-template <class F>
-std::string stop_code(F&& f) {
-    try {
-        f();
-    } catch (const recio::ErrorStopped& e) {
-        return e.code;
-    }
-    return "";
 }
 
 class FormatTest : public ::testing::Test {

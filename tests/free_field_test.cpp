@@ -13,9 +13,13 @@
 #include "recio/channel.hpp"
 #include "recio/stop.hpp"
 #include "recio/text_field.hpp"
+#include "support/records.hpp"
 #include "support/run_program.hpp"
 
 namespace {
+
+using testsupport::records_of;
+using testsupport::stop_code;
 
 using recio::Branches;
 using recio::InItem;
@@ -32,19 +36,6 @@ constexpr Branches kNone = recio::kNoBranch;
 constexpr Branches kErr = recio::kErrBranch;
 constexpr Branches kEnd{true, false};
 constexpr Branches kBoth = recio::kEndErrBranches;
-
-std::vector<std::string> records_of(const std::string& bytes) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at < bytes.size()) {
-        std::size_t end = bytes.find("\r\n", at);
-        EXPECT_NE(end, std::string::npos) << "record without CR LF at byte " << at;
-        if (end == std::string::npos) break;
-        out.push_back(bytes.substr(at, end - at));
-        at = end + 2;
-    }
-    return out;
-}
 
 class FreeFieldTest : public ::testing::Test {
   protected:

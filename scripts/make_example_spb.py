@@ -7,7 +7,7 @@ spectrum: Nparam parameters (the first the time stamp in milliseconds, then samp
 temperature, pressure and flow) and Npoints counts. The content is computed, not random,
 so every run of this script writes the same bytes.
 
-Usage: scripts/make_example_spectra.py [output folder]   (default examples/spectra)
+Usage: scripts/make_example_spb.py [output folder]   (default examples/spectra)
 """
 import math
 import os
