@@ -1,9 +1,6 @@
 // The sizing program len, run in scratch folders with arguments: the size it leaves in
 // len.file, and its refusals.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -18,42 +15,15 @@ namespace {
 
 const fs::path kLen = built_program("tools/len");
 
-struct LenRun {
-    int exit_status = -1;
-    std::string err;  // standard error
-};
-
-// Runs len in `dir` with `args`, standard error to a file beside the folder.
-LenRun run_len(const ScratchDir& dir, const std::vector<std::string>& args) {
-    const fs::path err_path = dir.path().parent_path() / (dir.path().filename().string() + ".err");
-    std::string exe = fs::absolute(kLen).string();
-    std::vector<std::string> words = args;
-    std::vector<char*> argv;
-    argv.push_back(exe.data());
-    for (auto& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    pid_t pid = fork();
-    if (pid == 0) {
-        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (err < 0 || chdir(dir.path().c_str()) != 0) _exit(127);
-        dup2(err, 2);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
-    LenRun r;
-    r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.err = read_file(err_path);
-    fs::remove(err_path);
-    return r;
+// Runs len in `dir` with `args`.
+RunResult run_len(const ScratchDir& dir, const std::vector<std::string>& args) {
+    return run_program(kLen, dir.path(), "", {}, args);
 }
 
 TEST(Len, WritesTheSizeAndALineEnd) {
     ScratchDir dir("len_size");
     write_file(dir / "abc042.spb", std::string(1004, 'x'));
-    LenRun r = run_len(dir, {"abc042.spb"});
+    RunResult r = run_len(dir, {"abc042.spb"});
     EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(read_file(dir / "len.file"), "1004\n");
@@ -111,7 +81,7 @@ TEST_P(LenRefuses, RemovesLenFileAndExitsWithOne) {
     write_file(big, "");
     fs::resize_file(big, 2147483648LL);
     write_file(dir / "len.file", "192\n");  // left by an earlier run
-    LenRun r = run_len(dir, c.args);
+    RunResult r = run_len(dir, c.args);
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.err, c.err);
     EXPECT_FALSE(file_exists(dir / "len.file"));

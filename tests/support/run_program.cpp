@@ -59,11 +59,19 @@ static void write_all(int fd, const std::string& s) {
 }
 
 RunResult run_program(const fs::path& exe, const fs::path& dir, const std::string& input,
-                      const std::vector<std::pair<std::string, std::string>>& env) {
+                      const std::vector<std::pair<std::string, std::string>>& env,
+                      const std::vector<std::string>& args) {
     // Standard input comes from a file, so a program that does not read it cannot block us.
     fs::path in_path = dir.parent_path() / (dir.filename().string() + ".stdin");
     fs::path out_path = dir.parent_path() / (dir.filename().string() + ".stdout");
+    fs::path err_path = dir.parent_path() / (dir.filename().string() + ".stderr");
     write_file(in_path, input);
+
+    std::string exe_s = fs::absolute(exe).string();
+    std::vector<std::string> words = args;
+    std::vector<char*> argv{exe_s.data()};
+    for (auto& w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
 
     std::vector<std::string> env_strings;
     for (char** e = environ; *e; ++e) env_strings.emplace_back(*e);
@@ -77,12 +85,12 @@ RunResult run_program(const fs::path& exe, const fs::path& dir, const std::strin
     if (pid == 0) {
         int in = ::open(in_path.c_str(), O_RDONLY);
         int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(127);
+        int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
         dup2(in, 0);
         dup2(out, 1);
-        std::string exe_s = fs::absolute(exe).string();
-        char* argv[] = {exe_s.data(), nullptr};
-        execve(exe_s.c_str(), argv, envp.data());
+        dup2(err, 2);
+        execve(exe_s.c_str(), argv.data(), envp.data());
         write_all(2, "exec failed\n");
         _exit(127);
     }
@@ -92,9 +100,11 @@ RunResult run_program(const fs::path& exe, const fs::path& dir, const std::strin
     RunResult r;
     r.exit_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     r.out = read_file(out_path);
+    r.err = read_file(err_path);
     std::error_code ec;
     fs::remove(in_path, ec);
     fs::remove(out_path, ec);
+    fs::remove(err_path, ec);
     return r;
 }
 

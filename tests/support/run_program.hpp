@@ -30,13 +30,16 @@ bool file_exists(const std::filesystem::path& p);
 struct RunResult {
     int exit_status = -1;  // exit code, or -1 when the program did not exit normally
     std::string out;       // everything written to standard output
+    std::string err;       // everything written to standard error
 };
 
-// Runs the program `exe` (a path) in folder `dir` with `input` on standard input and
-// the extra environment variables `env` (name, value) added to the test's own.
+// Runs the program `exe` (a path) in folder `dir` with the arguments `args`, `input` on
+// standard input and the extra environment variables `env` (name, value) added to the
+// test's own.
 RunResult run_program(const std::filesystem::path& exe, const std::filesystem::path& dir,
                       const std::string& input = "",
-                      const std::vector<std::pair<std::string, std::string>>& env = {});
+                      const std::vector<std::pair<std::string, std::string>>& env = {},
+                      const std::vector<std::string>& args = {});
 
 // Path of a program built by the project, e.g. built_program("splitter/flysort").
 std::filesystem::path built_program(const std::string& relative);
