@@ -1,11 +1,10 @@
 // Record decoding: the ID and time fields of a CR10 line, the time stamp, the check for
 // time going backwards, and the value list of the line's data channel.
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
+#include "splitter/line_decode.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {
@@ -24,9 +23,7 @@ bool fixes_reference(std::int32_t id) {
 // Reads the ID, then, for the IDs that carry them, the time fields. False on bad data.
 bool read_id_and_time(RunState& st, bool id_200_timed) {
     const std::string_view line = st.record;
-    if (recio::FREE_READ(line, {st.id}, recio::kErrBranch) != recio::Outcome::done) {
-        return false;
-    }
+    if (!read_line_id(line, st.id)) return false;
     recio::Outcome o = recio::Outcome::done;
     if (st.id == 100 || (st.id == 200 && id_200_timed)) {
         o = recio::FREE_READ(line, {st.id, st.year, st.day, st.hhmm, st.seconds},
@@ -37,17 +34,10 @@ bool read_id_and_time(RunState& st, bool id_200_timed) {
     return o == recio::Outcome::done;
 }
 
-// hour = hhmm / 100 and minute = the rest, both truncated toward zero. False when the
-// hour cannot be held in a 4-byte integer.
-bool split_hhmm(RunState& st) {
-    double h = std::trunc(st.hhmm / 100.0);
-    if (!(h >= std::numeric_limits<std::int32_t>::min() &&
-          h <= std::numeric_limits<std::int32_t>::max())) {
-        return false;
-    }
-    st.hour = static_cast<std::int64_t>(h);
-    st.minute = static_cast<std::int32_t>(std::trunc(st.hhmm - 100.0 * h));
-    return true;
+// The hour and minute of the line's hhmm. False when the hour cannot be held in a 4-byte
+// integer.
+bool set_hour_minute(RunState& st) {
+    return split_hhmm(st.hhmm, st.hour, st.minute);
 }
 
 double time_of_day(const RunState& st) {
@@ -68,7 +58,7 @@ void check_interval(RunState& st) {
 
 Outcome DECODE_TIME(RunState& st) {
     if (!read_id_and_time(st, true)) return Outcome::bad_data;
-    if (carries_time(st.id) && !split_hhmm(st)) return Outcome::bad_data;
+    if (carries_time(st.id) && !set_hour_minute(st)) return Outcome::bad_data;
     if (st.first_record) st.ref_day = st.day;
     std::int64_t day_seconds = (static_cast<std::int64_t>(st.day) - st.ref_day) *
                                static_cast<std::int64_t>(kSecondsPerDay);
@@ -80,7 +70,7 @@ Outcome DECODE_TIME(RunState& st) {
 
 Outcome basic::DECODE_TIME(RunState& st) {
     if (!read_id_and_time(st, false)) return Outcome::bad_data;
-    if (fixes_reference(st.id) && !split_hhmm(st)) return Outcome::bad_data;
+    if (fixes_reference(st.id) && !set_hour_minute(st)) return Outcome::bad_data;
     // One midnight roll-over: a time of day before that of the first timed line is
     // taken as the next day's.
     if (!st.first_record && time_of_day(st) < st.start_of_day) st.hour += 24;
@@ -98,14 +88,7 @@ std::int32_t value_count(const RunState& st, int data_channel) {
 Outcome READ_VALUES(RunState& st) {
     std::size_t n = static_cast<std::size_t>(value_count(st, st.data_channel));
     std::span<const recio::InItem> items(st.value_items.data(), n + 1);
-    switch (recio::FREE_READ(st.record, items, recio::kEndErrBranches)) {
-        case recio::Outcome::done:
-            return Outcome::done;
-        case recio::Outcome::end:
-            return Outcome::short_line;
-        default:
-            return Outcome::bad_data;
-    }
+    return read_line_values(st.record, items);
 }
 
 }  // namespace splitter
