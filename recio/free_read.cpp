@@ -64,7 +64,8 @@ class Reader {
                     if (has_repeat) end = std::string_view::npos;
                 }
             }
-            if (has_repeat && repeat < 1) return fail(branches, "IO-07", "repeat count below 1");
+            if (has_repeat && repeat < 1)
+                return fail(branches, kInvalidNumber, "repeat count below 1");
             char c = col_ < rec_.size() ? rec_[col_] : ' ';
             if (c == '/') return Outcome::done;
             if (c == ',' || (has_repeat && (col_ == rec_.size() || is_blank(c)))) {
@@ -87,9 +88,10 @@ class Reader {
                 continue;
             }
             if (c == '\'' || c == '(' || is_truth_letter(c) || point_truth) {
-                return fail(branches, "IO-11", "a value of another kind where a number stands");
+                return fail(branches, kValueOfOtherKind,
+                            "a value of another kind where a number stands");
             }
-            return fail(branches, "IO-07", std::string("invalid character '") + c + "'");
+            return fail(branches, kInvalidNumber, std::string("invalid character '") + c + "'");
         }
         return Outcome::done;
     }
@@ -103,12 +105,12 @@ class Reader {
             rec_ = internal_;
             return true;
         }
-        ReadStatus s = read_record(unit_, rec_);
-        if (s == ReadStatus::error) {
+        Outcome s = read_record(unit_, rec_);
+        if (s == Outcome::error) {
             read_failed_ = true;
             return false;
         }
-        return s == ReadStatus::done;
+        return s == Outcome::done;
     }
 
     // The common case: a valid number for one item, no repeat count. Reads it, moves past
@@ -164,14 +166,10 @@ class Reader {
                 s = parse_free_real(text, rv);
             }
             if (s != ParseStatus::ok) {
-                std::string t(text);
-                if (s == ParseStatus::invalid) {
-                    o = fail(branches, "IO-07", "invalid number '" + t + "'");
-                } else if (it.kind == ItemKind::integer) {
-                    o = fail(branches, "IO-37", "integer out of range '" + t + "'");
-                } else {
-                    o = fail(branches, "IO-38", "real out of range '" + t + "'");
-                }
+                const char* what = s == ParseStatus::invalid      ? "invalid number '"
+                                   : it.kind == ItemKind::integer ? "integer out of range '"
+                                                                  : "real out of range '";
+                o = fail(branches, parse_failure_code(s, it.kind), what + std::string(text) + "'");
                 return false;
             }
             if (it.kind == ItemKind::integer) {
@@ -220,11 +218,12 @@ class Reader {
         return unit_ == kInternal ? "an internal record" : describe_unit(unit_);
     }
     Outcome fail_end(Branches b) {
-        if (read_failed_) return read_error(b, "IO-09", "read failure on " + source());
-        return end_of_file(b, source());
+        if (read_failed_)
+            return detail::read_error(b, kSystemFailure, "read failure on " + source());
+        return detail::end_of_file(b, source());
     }
     Outcome fail(Branches b, std::string_view code, const std::string& what) {
-        return read_error(b, code, what + " reading " + source());
+        return detail::read_error(b, code, what + " reading " + source());
     }
 
     int unit_;
