@@ -267,21 +267,23 @@ std::string describe_unit(int unit) {
     return "channel " + std::to_string(unit);
 }
 
-int read_raw(int unit, void* destination, std::size_t bytes, std::size_t& got) {
+RawRead read_raw(int unit, void* destination, std::size_t bytes) {
     Channel& ch = channel_for_use(unit);
-    got = 0;
+    RawRead r;
     char* dst = static_cast<char*>(destination);
-    while (got < bytes) {
-        ssize_t n = ::read(ch.fd, dst + got, bytes - got);
+    while (r.got < bytes) {
+        const ssize_t n = ::read(ch.fd, dst + r.got, bytes - r.got);
         if (n > 0) {
-            got += static_cast<std::size_t>(n);
+            r.got += static_cast<std::size_t>(n);
         } else if (n == 0) {
-            return -1;
+            r.status = RawStatus::ended;
+            break;
         } else if (errno != EINTR) {
-            return 9;
+            r.status = RawStatus::system_failure;
+            break;
         }
     }
-    return 0;
+    return r;
 }
 
 void flush_console() {

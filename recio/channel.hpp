@@ -58,10 +58,20 @@ int record_length(int unit);
 // "channel 12 (file data.c10)", "the console": names a source in failure messages.
 std::string describe_unit(int unit);
 
+// The status of a raw read, as the number a program reports for it.
+enum class RawStatus : int {
+    complete = 0,        // every byte asked for was read
+    ended = -1,          // the file ended first
+    system_failure = 9,  // the read failed
+};
+struct RawRead {
+    RawStatus status = RawStatus::complete;
+    std::size_t got = 0;  // bytes read, also when the read stopped short
+};
+
 // Reads `bytes` raw bytes from an unformatted channel from its current position.
-// Returns 0 when all were read; -1 when the file ended first; 9 on a system failure.
-// `got` receives the number of bytes read.
-int read_raw(int unit, void* destination, std::size_t bytes, std::size_t& got);
+//   16-byte file: read_raw(u, buf, 8) -> {complete, 8}, then read_raw(u, buf, 16) -> {ended, 8}
+RawRead read_raw(int unit, void* destination, std::size_t bytes);
 
 // Writes out console output held back while standard output is not a terminal.
 void flush_console();

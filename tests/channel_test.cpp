@@ -435,15 +435,17 @@ TEST_F(ChannelTest, RawReadStatus) {
     attrs.access = "SEQUENTIAL";
     recio::OPEN_CHANNEL(kUnit, file_with(bytes).string(), attrs);
     char buf[32] = {};
-    std::size_t got = 99;
-    EXPECT_EQ(recio::read_raw(kUnit, buf, 8, got), 0);
-    EXPECT_EQ(got, 8u);
+    recio::RawRead r = recio::read_raw(kUnit, buf, 8);
+    EXPECT_EQ(static_cast<int>(r.status), 0);
+    EXPECT_EQ(r.got, 8u);
     EXPECT_EQ(std::string(buf, 8), bytes.substr(0, 8));
-    EXPECT_EQ(recio::read_raw(kUnit, buf, 16, got), -1);
-    EXPECT_EQ(got, 8u);
+    r = recio::read_raw(kUnit, buf, 16);
+    EXPECT_EQ(static_cast<int>(r.status), -1);
+    EXPECT_EQ(r.got, 8u);
     EXPECT_EQ(std::string(buf, 8), bytes.substr(8, 8));
-    EXPECT_EQ(recio::read_raw(kUnit, buf, 1, got), -1);
-    EXPECT_EQ(got, 0u);
+    r = recio::read_raw(kUnit, buf, 1);
+    EXPECT_EQ(static_cast<int>(r.status), -1);
+    EXPECT_EQ(r.got, 0u);
 }
 
 }  // namespace
