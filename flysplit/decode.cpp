@@ -167,9 +167,9 @@ bool LineDecoder::read_values(Plan& plan, std::string_view line) {
     std::fill(plan.reals.begin(), plan.reals.end(), kEmpty);
     std::fill(plan.ints.begin(), plan.ints.end() - 1, kNullInt);
     switch (splitter::read_line_values(line, plan.items)) {
-        case splitter::Outcome::done:
+        case splitter::LineOutcome::done:
             return true;
-        case splitter::Outcome::short_line: {
+        case splitter::LineOutcome::short_line: {
             int n = plan.array->values;
             int have = n;
             while (have > 0 && std::isnan(plan.value(have))) --have;

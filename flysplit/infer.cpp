@@ -27,11 +27,11 @@ bool read_all(std::string_view line, std::vector<double>& values, std::size_t& c
         values.assign(cap, std::numeric_limits<double>::quiet_NaN());
         std::vector<recio::InItem> items{recio::InItem(id)};
         for (double& v : values) items.emplace_back(v);
-        splitter::Outcome o = splitter::read_line_values(line, items);
-        if (o == splitter::Outcome::bad_data) return false;
+        splitter::LineOutcome o = splitter::read_line_values(line, items);
+        if (o == splitter::LineOutcome::bad_data) return false;
         count = cap;
         while (count > 0 && std::isnan(values[count - 1])) --count;
-        if (o == splitter::Outcome::short_line || count < cap || cap >= kMaxCount) return true;
+        if (o == splitter::LineOutcome::short_line || count < cap || cap >= kMaxCount) return true;
     }
 }
 

@@ -1,6 +1,8 @@
 // Record decoding: the ID and time fields of a CR10 line, the time stamp, the check for
 // time going backwards, and the value list of the line's data channel.
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
@@ -56,21 +58,21 @@ void check_interval(RunState& st) {
 
 }  // namespace
 
-Outcome DECODE_TIME(RunState& st) {
-    if (!read_id_and_time(st, true)) return Outcome::bad_data;
-    if (carries_time(st.id) && !set_hour_minute(st)) return Outcome::bad_data;
+LineOutcome DECODE_TIME(RunState& st) {
+    if (!read_id_and_time(st, true)) return LineOutcome::bad_data;
+    if (carries_time(st.id) && !set_hour_minute(st)) return LineOutcome::bad_data;
     if (st.first_record) st.ref_day = st.day;
     std::int64_t day_seconds = (static_cast<std::int64_t>(st.day) - st.ref_day) *
                                static_cast<std::int64_t>(kSecondsPerDay);
     st.time = time_of_day(st) + static_cast<double>(day_seconds);
     if (fixes_reference(st.id)) st.first_record = false;
     check_interval(st);
-    return Outcome::done;
+    return LineOutcome::done;
 }
 
-Outcome basic::DECODE_TIME(RunState& st) {
-    if (!read_id_and_time(st, false)) return Outcome::bad_data;
-    if (fixes_reference(st.id) && !set_hour_minute(st)) return Outcome::bad_data;
+LineOutcome basic::DECODE_TIME(RunState& st) {
+    if (!read_id_and_time(st, false)) return LineOutcome::bad_data;
+    if (fixes_reference(st.id) && !set_hour_minute(st)) return LineOutcome::bad_data;
     // One midnight roll-over: a time of day before that of the first timed line is
     // taken as the next day's.
     if (!st.first_record && time_of_day(st) < st.start_of_day) st.hour += 24;
@@ -78,15 +80,25 @@ Outcome basic::DECODE_TIME(RunState& st) {
     if (st.first_record) st.start_of_day = st.time;
     if (fixes_reference(st.id)) st.first_record = false;
     check_interval(st);
-    return Outcome::done;
+    return LineOutcome::done;
 }
 
-std::int32_t value_count(const RunState& st, int data_channel) {
-    return st.nummit[static_cast<std::size_t>(data_channel - st.ed.nummit_base - 1)];
+const IdRoute* find_route(const RunState& st, std::int32_t id) {
+    for (const IdRoute& r : st.routes) {
+        if (r.id == id) return &r;
+    }
+    return nullptr;
 }
 
-Outcome READ_VALUES(RunState& st) {
-    std::size_t n = static_cast<std::size_t>(value_count(st, st.data_channel));
+IdRoute& route_of(RunState& st, std::int32_t id) {
+    for (IdRoute& r : st.routes) {
+        if (r.id == id) return r;
+    }
+    throw std::logic_error("the edition has no route for ID " + std::to_string(id));
+}
+
+LineOutcome READ_VALUES(RunState& st) {
+    const auto n = static_cast<std::size_t>(st.route->value_count);
     std::span<const recio::InItem> items(st.value_items.data(), n + 1);
     return read_line_values(st.record, items);
 }

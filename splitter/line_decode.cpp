@@ -12,15 +12,20 @@ bool read_line_id(std::string_view line, std::int32_t& id) {
     return recio::FREE_READ(line, {id}, recio::kErrBranch) == recio::Outcome::done;
 }
 
-Outcome read_line_values(std::string_view line, std::span<const recio::InItem> items) {
-    switch (recio::FREE_READ(line, items, recio::kEndErrBranches)) {
+LineOutcome line_outcome(recio::Outcome read) {
+    switch (read) {
         case recio::Outcome::done:
-            return Outcome::done;
+            return LineOutcome::done;
         case recio::Outcome::end:
-            return Outcome::short_line;
-        default:
-            return Outcome::bad_data;
+            return LineOutcome::short_line;
+        case recio::Outcome::error:
+            break;
     }
+    return LineOutcome::bad_data;
+}
+
+LineOutcome read_line_values(std::string_view line, std::span<const recio::InItem> items) {
+    return line_outcome(recio::FREE_READ(line, items, recio::kEndErrBranches));
 }
 
 bool split_hhmm(double hhmm, std::int64_t& hour, std::int32_t& minute) {

@@ -16,10 +16,14 @@ namespace splitter {
 // included).  "201,115,2359" -> 201
 bool read_line_id(std::string_view line, std::int32_t& id);
 
+// What a read of the line's values means for the line: the values are there, a value
+// does not read (bad data), or the line ended before its last value (short line).
+LineOutcome line_outcome(recio::Outcome read);
+
 // Reads `items` (the ID, then the values) from the line from its start: done; short line
 // when the line ends before every item has a value; bad data when a value is refused.
 // Values after the last item are ignored.
-Outcome read_line_values(std::string_view line, std::span<const recio::InItem> items);
+LineOutcome read_line_values(std::string_view line, std::span<const recio::InItem> items);
 
 // hour = hhmm / 100 and minute = the rest, both truncated toward zero. False when the
 // hour cannot be held in a 4-byte integer.  1234 -> 12, 34   959.9 -> 9, 59
