@@ -19,16 +19,18 @@ namespace {
 
 const fs::path kRealData = fs::path(FT_SOURCE_DIR) / ".." / "shared" / "realdata";
 
-// The station's layout, as README.md gives it.
-const char* kStationLayout =
-    "utc_offset = 0\n"
-    "[101]\n"
-    "name = \"wx\"\n"
-    "values = 12\n"
-    "time = { year = 1, day = 2, hhmm = 3 }\n"
-    "columns = [\"batt_v\", \"v2\", \"v3\", \"v4\", \"rain\", \"air_t\", \"rh\", \"pressure\", "
-    "\"v9\"]\n"
-    "sentinels = [-6999, 6999]\n";
+// The station's layout: the first TOML block of README.md's section on layout files.
+std::string station_layout() {
+    std::string readme = read_file(fs::path(FT_SOURCE_DIR) / "README.md");
+    std::size_t section = readme.find("### Layout files");
+    std::size_t start = readme.find("```toml\n", section);
+    std::size_t end = readme.find("```\n", start + 8);
+    if (section == std::string::npos || start == std::string::npos || end == std::string::npos) {
+        ADD_FAILURE() << "README.md has no layout block under '### Layout files'";
+        return "";
+    }
+    return readme.substr(start + 8, end - start - 8);
+}
 
 bool real_data_missing() {
     if (fs::exists(kRealData)) return false;
@@ -59,7 +61,7 @@ std::vector<std::string> lines_of(const std::string& s) {
 RunResult split_real(const ScratchDir& dir, const std::string& file, bool with_layout) {
     std::vector<std::string> args{"-o", "out", (kRealData / file).string()};
     if (with_layout) {
-        write_file(dir / "wx.toml", kStationLayout);
+        write_file(dir / "wx.toml", station_layout());
         args.insert(args.begin(), {"--layout", "wx.toml"});
     }
     return run_program(built_program("flysplit/flysplit"), dir.path(), "", {}, args);

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -32,14 +31,14 @@ struct Counts {
     long lines = -1, rows = -1, rejected = -1;
 };
 Counts summary_counts(const std::string& out) {
-    std::smatch m;
     Counts c;
-    if (std::regex_search(out, m,
-                          std::regex(R"((\d+) lines read [^:]*: (\d+) rows, (\d+) rejected)"))) {
-        c.lines = std::stol(m[1]);
-        c.rows = std::stol(m[2]);
-        c.rejected = std::stol(m[3]);
-    }
+    // "flysplit: <lines> lines read (<MB> MB, <n> file): <rows> rows, <rejected> rejected"
+    std::size_t read = out.find(" lines read (");
+    std::size_t rows = out.find("): ", read);
+    if (read == std::string::npos || rows == std::string::npos) return c;
+    c.lines = std::stol(out.substr(out.rfind(' ', read - 1) + 1));
+    c.rows = std::stol(out.substr(rows + 3));
+    c.rejected = std::stol(out.substr(out.find(" rows, ", rows) + 7));
     return c;
 }
 
