@@ -60,6 +60,20 @@ void make_out_dir(const std::string& dir) {
     if (!fs::is_directory(dir, ec)) fail_on_file(dir, "is no folder");
 }
 
+// An output put in place would replace an input that was read.
+void refuse_replacing_inputs(const std::vector<std::string>& inputs,
+                             std::vector<std::string> outputs) {
+    for (const std::string& out : outputs) {
+        for (const std::string& in : inputs) {
+            std::error_code ec;
+            if (fs::equivalent(in, out, ec)) {
+                throw Failure(kUsageFailure,
+                              out + ": is an input file; choose another --out or --stem");
+            }
+        }
+    }
+}
+
 // Every line becomes a row or a log entry; times going backwards add a log entry to the row.
 void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, RunLog& log,
                  Tally& tally, bool quiet) {
@@ -113,6 +127,9 @@ int run(const Options& o) {
     const std::string stem = output_stem(o);
     CsvWriter tables(layout, o.out_dir, stem);
     RunLog log((fs::path(o.out_dir) / (stem + "_log.csv")).string());
+    std::vector<std::string> outputs = tables.outputs();
+    outputs.push_back(log.path());
+    refuse_replacing_inputs(o.files, outputs);
     LineDecoder decoder(layout, o.year);
     Tally tally;
     tally.rows.assign(layout.arrays.size(), 0);

@@ -189,16 +189,23 @@ TEST(FlysplitRun, FailuresNameTheFileAndTheCondition) {
         {"--infer with --layout", {"--infer", "--layout", "basic", "in.dat"}, 2, "excludes"},
         {"year out of range", {"--year", "0", "in.dat"}, 2, "--year"},
         {"stem with a folder", {"--stem", "a/b", "in.dat"}, 2, "--stem 'a/b'"},
+        {"an output over an input",
+         {"--layout", "one.toml", "--stem", "x", "x_1.csv"},
+         2,
+         "x_1.csv: is an input file"},
     };
     for (const Case& c : cases) {
         ScratchDir dir("fs_fail");
         write_file(dir / "in.dat", "1,2\n");
         write_file(dir / "bad.toml", "[1]\ncolour = 2\n");
+        write_file(dir / "one.toml", "[1]\nvalues = 1\n");
+        write_file(dir / "x_1.csv", "1,2\n");
         fs::create_directory(dir / "sub");
         RunResult r = run_program(built_program("flysplit/flysplit"), dir.path(), "", {}, c.args);
         EXPECT_EQ(r.exit_status, c.status) << c.what << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
         EXPECT_FALSE(file_exists(dir / "in_log.csv")) << c.what;
+        EXPECT_EQ(read_file(dir / "x_1.csv"), "1,2\n") << c.what;
     }
 }
 
