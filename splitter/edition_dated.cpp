@@ -2,6 +2,7 @@
 // control lines and the flight date, ID 400 on a file of its own and the STS file on
 // channel 36; twelve output files.
 #include "splitter/formats.hpp"
+#include "splitter/help_texts.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {
@@ -10,6 +11,7 @@ const Edition& dated_edition() {
     using namespace formats;
     static const Edition e = [] {
         Edition d = calibrating_edition();
+        d.help = {"flysort_dated", kDatedHelp};
         d.read_control = dated::READ_CONTROL;
         d.routes.push_back({400, 27});
         // Entry 7 (ID 205) is 14 unless the flight date makes it 12.

@@ -2,10 +2,10 @@
 // FLYSORT_DATED defined the flight-dated edition.
 #include "splitter/edition.hpp"
 
-int main() {
+int main(int argc, char** argv) {
 #ifdef FLYSORT_DATED
-    splitter::run_splitter(splitter::dated_edition());
+    splitter::run_splitter(splitter::dated_edition(), argc, argv);
 #else
-    splitter::run_splitter(splitter::calibrating_edition());
+    splitter::run_splitter(splitter::calibrating_edition(), argc, argv);
 #endif
 }
