@@ -12,137 +12,24 @@
 #include <memory>
 #include <vector>
 
+#include "recio/failure_codes.hpp"
+#include "recio/line_reader.hpp"
 #include "recio/stop.hpp"
 #include "recio/text_field.hpp"
+#include "recio/write_fully.hpp"
 
 namespace recio {
 
 namespace {
 
 constexpr int kMaxUnit = 999;
-constexpr std::size_t kReadChunk = 64 * 1024;
-constexpr char kDataEnd = 0x1A;  // marks the end of a text file's data
+// Console output held back is written out when it reaches this size.
+constexpr std::size_t kConsoleHoldLimit = 64 * 1024;
 
 std::string system_text(int err) {
     if (err == ENOSPC) return "disk full";
     return std::strerror(err);
 }
-
-// Buffered reader of text lines from a file descriptor.
-class LineReader {
-  public:
-    // Returns the next line, cut at `record_length`, without its LF (and a CR before it).
-    ReadStatus next(int fd, std::size_t record_length, std::string_view& line) {
-        if (ended_) return ReadStatus::end;
-        if (buf_.size() < record_length + 2 || buf_.size() < kReadChunk) {
-            buf_.resize(std::max(kReadChunk, record_length + 2) * 2);
-        }
-        std::size_t scan = beg_;
-        for (;;) {
-            const char* base = buf_.data();
-            const char* p = find_terminator(base + scan, base + end_);
-            if (p != nullptr) {
-                std::size_t len = static_cast<std::size_t>(p - (base + beg_));
-                std::string_view text(base + beg_, len);
-                bool data_end = *p == kDataEnd;
-                if (!data_end && !text.empty() && text.back() == '\r') text.remove_suffix(1);
-                if (text.size() > record_length) text = text.substr(0, record_length);
-                consumed_ += len + 1;
-                beg_ += len + 1;
-                if (data_end) {
-                    ended_ = true;
-                    if (len == 0) return ReadStatus::end;
-                }
-                line = text;
-                return ReadStatus::done;
-            }
-            std::size_t pending = end_ - beg_;
-            if (pending > record_length + 1) return skip_long_line(fd, record_length, line);
-            if (eof_) {
-                if (pending == 0) {
-                    ended_ = true;
-                    return ReadStatus::end;
-                }
-                line = std::string_view(base + beg_, pending).substr(0, record_length);
-                consumed_ += pending;
-                beg_ = end_;
-                return ReadStatus::done;
-            }
-            compact();
-            scan = end_;
-            if (!fill(fd)) return ReadStatus::error;
-        }
-    }
-
-    std::size_t consumed() const { return consumed_; }
-
-  private:
-    static const char* find_terminator(const char* from, const char* to) {
-        const char* lf = static_cast<const char*>(std::memchr(from, '\n', to - from));
-        const char* stop = lf != nullptr ? lf : to;
-        const char* sub = static_cast<const char*>(std::memchr(from, kDataEnd, stop - from));
-        return sub != nullptr ? sub : lf;
-    }
-
-    void compact() {
-        if (beg_ > 0) {
-            std::memmove(buf_.data(), buf_.data() + beg_, end_ - beg_);
-            end_ -= beg_;
-            beg_ = 0;
-        }
-    }
-
-    // Reads more bytes after end_. False on a system failure, after which the reader
-    // reports the end of file: an error that makes no progress cannot repeat forever.
-    bool fill(int fd) {
-        for (;;) {
-            ssize_t n = ::read(fd, buf_.data() + end_, buf_.size() - end_);
-            if (n > 0) {
-                end_ += static_cast<std::size_t>(n);
-                return true;
-            }
-            if (n == 0) {
-                eof_ = true;
-                return true;
-            }
-            if (errno == EINTR) continue;
-            ended_ = true;
-            return false;
-        }
-    }
-
-    // The line is longer than the record: keep its first record_length characters and
-    // skip the rest of it.
-    ReadStatus skip_long_line(int fd, std::size_t record_length, std::string_view& line) {
-        long_line_.assign(buf_.data() + beg_, record_length);
-        std::size_t scan = beg_ + record_length;
-        for (;;) {
-            const char* base = buf_.data();
-            const char* p = find_terminator(base + scan, base + end_);
-            if (p != nullptr) {
-                std::size_t len = static_cast<std::size_t>(p - (base + beg_));
-                consumed_ += len + 1;
-                beg_ += len + 1;
-                if (*p == kDataEnd) ended_ = true;
-                break;
-            }
-            consumed_ += end_ - beg_;
-            beg_ = end_ = 0;
-            scan = 0;
-            if (eof_) break;
-            if (!fill(fd)) return ReadStatus::error;
-        }
-        line = long_line_;
-        return ReadStatus::done;
-    }
-
-    std::vector<char> buf_;
-    std::size_t beg_ = 0, end_ = 0;
-    std::size_t consumed_ = 0;
-    bool eof_ = false;
-    bool ended_ = false;
-    std::string long_line_;
-};
 
 struct Channel {
     int unit = 0;
@@ -153,14 +40,14 @@ struct Channel {
     bool regular_file = false;
     bool written = false;  // the first record written replaces the former content
     std::size_t record_length = kDefaultRecordLength;
-    LineReader reader;
+    detail::LineReader reader;
     std::string out;  // the record being written, with its CR LF
 };
 
 struct Console {
     bool hold = false;
     std::string held;
-    LineReader reader;
+    detail::LineReader reader;
 };
 
 struct Table {
@@ -193,32 +80,24 @@ std::string keyword(std::string_view keyword_name, std::string_view value,
         if (v == w) return v;
     }
     // Shown as compared, without surrounding blanks: the report keeps single blanks.
-    ERROR_STOP("IO-28", "invalid " + std::string(keyword_name) + " value '" +
-                            std::string(trim_blanks(value)) + "' for channel " +
-                            std::to_string(unit));
+    ERROR_STOP(kBadOpenAttribute, "invalid " + std::string(keyword_name) + " value '" +
+                                      std::string(trim_blanks(value)) + "' for channel " +
+                                      std::to_string(unit));
 }
 
 void check_unit(int unit) {
     if (unit < 0 || unit > kMaxUnit) {
-        ERROR_STOP("IO-24", "channel number " + std::to_string(unit) + " is outside 0 to 999");
+        ERROR_STOP(kBadUnit, "channel number " + std::to_string(unit) + " is outside 0 to 999");
     }
 }
 
-void write_all_fd(int fd, const char* data, std::size_t size, const Channel* ch) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
-        int err = n == 0 ? ENOSPC : errno;
-        std::string where =
-            ch != nullptr ? "writing file " + ch->name + " on channel " + std::to_string(ch->unit)
-                          : "writing standard output";
-        ERROR_STOP("IO-09", system_text(err) + " " + where);
-    }
+void write_all_fd(int fd, std::string_view text, const Channel* ch) {
+    const Written w = write_fully(fd, text);
+    if (w.ok()) return;
+    std::string where = ch != nullptr
+                            ? "writing file " + ch->name + " on channel " + std::to_string(ch->unit)
+                            : "writing standard output";
+    ERROR_STOP(kSystemFailure, system_text(w.error) + " " + where);
 }
 
 Channel& connect_implicitly(int unit) {
@@ -238,7 +117,7 @@ Channel& channel_for_use(int unit) {
 
 }  // namespace
 
-void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs) {
+void OPEN_CHANNEL(int unit, std::string_view name, const OpenAttrs& attrs) {
     check_unit(unit);
     std::string status = attrs.status.empty()
                              ? "unknown"
@@ -251,8 +130,9 @@ void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs) {
                                               : keyword("action", attrs.action,
                                                         {"read", "write", "readwrite"}, unit);
     if (attrs.record_length < 0) {
-        ERROR_STOP("IO-28", "invalid record length " + std::to_string(attrs.record_length) +
-                                " for channel " + std::to_string(unit));
+        ERROR_STOP(kBadOpenAttribute, "invalid record length " +
+                                          std::to_string(attrs.record_length) + " for channel " +
+                                          std::to_string(unit));
     }
 
     std::string path(trim_blanks(name));
@@ -262,21 +142,21 @@ void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs) {
     if (table().units[unit]) CLOSE_CHANNEL(unit);
 
     if (path.empty()) {
-        ERROR_STOP("IO-21", "no file name given for channel " + std::to_string(unit));
+        ERROR_STOP(kMissingFile, "no file name given for channel " + std::to_string(unit));
     }
     struct stat st {};
     bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) {
-        ERROR_STOP("IO-09", system_text(errno) + " opening file " + path + " on channel " +
-                                std::to_string(unit));
+        ERROR_STOP(kSystemFailure, system_text(errno) + " opening file " + path + " on channel " +
+                                       std::to_string(unit));
     }
     if (!exists && status == "old") {
-        ERROR_STOP("IO-21",
+        ERROR_STOP(kMissingFile,
                    "file does not exist: " + path + " (channel " + std::to_string(unit) + ")");
     }
     if (exists && S_ISDIR(st.st_mode)) {
-        ERROR_STOP("IO-09", system_text(EISDIR) + " opening file " + path + " on channel " +
-                                std::to_string(unit));
+        ERROR_STOP(kSystemFailure, system_text(EISDIR) + " opening file " + path + " on channel " +
+                                       std::to_string(unit));
     }
     bool read_only = action == "read";
     if (action.empty() && exists) {
@@ -287,8 +167,8 @@ void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs) {
     if (!exists) flags |= O_CREAT;
     int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) {
-        ERROR_STOP("IO-09", system_text(errno) + " opening file " + path + " on channel " +
-                                std::to_string(unit));
+        ERROR_STOP(kSystemFailure, system_text(errno) + " opening file " + path + " on channel " +
+                                       std::to_string(unit));
     }
     auto ch = std::make_unique<Channel>();
     ch->unit = unit;
@@ -311,8 +191,8 @@ void CLOSE_CHANNEL(int unit) {
     if (!ch) return;
     std::erase(t.open_order, unit);
     if (::close(ch->fd) != 0) {
-        ERROR_STOP("IO-09", system_text(errno) + " closing file " + ch->name + " on channel " +
-                                std::to_string(unit));
+        ERROR_STOP(kSystemFailure, system_text(errno) + " closing file " + ch->name +
+                                       " on channel " + std::to_string(unit));
     }
 }
 
@@ -325,7 +205,7 @@ bool channel_is_open(int unit) {
     return unit >= 0 && unit <= kMaxUnit && table().units[unit] != nullptr;
 }
 
-ReadStatus read_record(int unit, std::string_view& record) {
+Outcome read_record(int unit, std::string_view& record) {
     if (unit == kConsole) {
         flush_console();  // a reader at a terminal sees what came before
         return table().console.reader.next(STDIN_FILENO, kDefaultRecordLength, record);
@@ -339,13 +219,13 @@ void write_record(int unit, std::string_view record) {
         Console& con = table().console;
         con.held.append(record);
         con.held.append("\r\n");
-        if (!con.hold || con.held.size() >= kReadChunk) flush_console();
+        if (!con.hold || con.held.size() >= kConsoleHoldLimit) flush_console();
         return;
     }
     Channel& ch = channel_for_use(unit);
     if (ch.read_only) {
-        ERROR_STOP("IO-30", "write to file " + ch.name + " on channel " + std::to_string(unit) +
-                                ", which is open for reading only");
+        ERROR_STOP(kReadOnlyChannel, "write to file " + ch.name + " on channel " +
+                                         std::to_string(unit) + ", which is open for reading only");
     }
     if (!ch.written) {
         ch.written = true;
@@ -353,14 +233,25 @@ void write_record(int unit, std::string_view record) {
             // The first record replaces whatever the file held after the current position.
             off_t at = static_cast<off_t>(ch.reader.consumed());
             if (::lseek(ch.fd, at, SEEK_SET) < 0 || ::ftruncate(ch.fd, at) != 0) {
-                ERROR_STOP("IO-09", system_text(errno) + " writing file " + ch.name +
-                                        " on channel " + std::to_string(unit));
+                ERROR_STOP(kSystemFailure, system_text(errno) + " writing file " + ch.name +
+                                               " on channel " + std::to_string(unit));
             }
         }
     }
     ch.out.assign(record);
     ch.out.append("\r\n");
-    write_all_fd(ch.fd, ch.out.data(), ch.out.size(), &ch);
+    write_all_fd(ch.fd, ch.out, &ch);
+}
+
+void empty_channel(int unit) {
+    if (!channel_is_open(unit)) return;
+    Channel& ch = *table().units[unit];
+    struct stat st {};
+    if (ch.read_only || !ch.regular_file || ::fstat(ch.fd, &st) != 0 || st.st_size == 0) return;
+    if (::ftruncate(ch.fd, 0) != 0) {
+        ERROR_STOP(kSystemFailure, system_text(errno) + " emptying file " + ch.name +
+                                       " on channel " + std::to_string(unit));
+    }
 }
 
 int record_length(int unit) {
@@ -376,21 +267,23 @@ std::string describe_unit(int unit) {
     return "channel " + std::to_string(unit);
 }
 
-int read_raw(int unit, void* destination, std::size_t bytes, std::size_t& got) {
+RawRead read_raw(int unit, void* destination, std::size_t bytes) {
     Channel& ch = channel_for_use(unit);
-    got = 0;
+    RawRead r;
     char* dst = static_cast<char*>(destination);
-    while (got < bytes) {
-        ssize_t n = ::read(ch.fd, dst + got, bytes - got);
+    while (r.got < bytes) {
+        const ssize_t n = ::read(ch.fd, dst + r.got, bytes - r.got);
         if (n > 0) {
-            got += static_cast<std::size_t>(n);
+            r.got += static_cast<std::size_t>(n);
         } else if (n == 0) {
-            return -1;
+            r.status = RawStatus::ended;
+            break;
         } else if (errno != EINTR) {
-            return 9;
+            r.status = RawStatus::system_failure;
+            break;
         }
     }
-    return 0;
+    return r;
 }
 
 void flush_console() {
@@ -398,7 +291,7 @@ void flush_console() {
     if (con.held.empty()) return;
     std::string out;
     out.swap(con.held);
-    write_all_fd(STDOUT_FILENO, out.data(), out.size(), nullptr);
+    write_all_fd(STDOUT_FILENO, out, nullptr);
 }
 
 }  // namespace recio

@@ -1,6 +1,7 @@
 // Parsing of the record format notation into its element list.
 #include <cctype>
 
+#include "recio/failure_codes.hpp"
 #include "recio/format.hpp"
 #include "recio/stop.hpp"
 
@@ -36,8 +37,6 @@ class Parser {
                 open.pop_back();
                 Format::Element end;
                 end.op = Format::Op::group_end;
-                end.link = static_cast<int>(begin);
-                out[begin].link = static_cast<int>(out.size());
                 out.push_back(end);
                 if (open.empty()) {
                     last_top_group = begin;
@@ -184,7 +183,7 @@ std::optional<Format> Format::parse(std::string_view text, std::string* why) {
 Format::Format(std::string_view text) {
     std::string why;
     std::optional<Format> f = parse(text, &why);
-    if (!f) ERROR_STOP("FM-10", "invalid record format " + std::string(text) + ": " + why);
+    if (!f) ERROR_STOP(kBadFormat, "invalid record format " + std::string(text) + ": " + why);
     *this = std::move(*f);
 }
 

@@ -1,6 +1,7 @@
 // specdump: lists the header and the spectra of an spb file on the console and writes
 // them to a dump file and a point-count file. One pass over one run state.
 #include "recio/command_line.hpp"
+#include "recio/stop.hpp"
 #include "specdump/dump_run.hpp"
 #include "specdump/help_text.hpp"
 
@@ -16,4 +17,5 @@ int main(int argc, char** argv) {
     specdump::WRITE_DUMP(run);
     specdump::REPORT_STATUS(run);
     specdump::CLOSE_DUMP_SET(run);
+    recio::end_of_run();  // no stop text: the run ends by its last statement
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "recio/channel.hpp"
+#include "recio/failure_codes.hpp"
 #include "recio/free_field.hpp"
 #include "recio/stop.hpp"
 #include "specdump/dump_run.hpp"
@@ -54,8 +55,8 @@ void run_len(std::string_view name) {
     pid_t pid = 0;
     int err = ::posix_spawn(&pid, kLenProgram, nullptr, nullptr, argv.data(), environ);
     if (err != 0) {
-        recio::ERROR_STOP("IO-09", std::string(std::strerror(err)) +
-                                       " starting the sizing program " + kLenProgram);
+        recio::ERROR_STOP(recio::kSystemFailure, std::string(std::strerror(err)) +
+                                                     " starting the sizing program " + kLenProgram);
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
