@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "recio/write_fully.hpp"
+
 namespace recio {
 
 namespace {
@@ -15,12 +17,9 @@ constexpr std::string_view kExitStatuses =
     "--help or --version. An environment variable named exactly like a file name names\n"
     "the file opened in its place.\n";
 
+// What goes to the user's terminal only: a failure to write it changes nothing.
 void write_out(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t n = ::write(fd, text.data(), text.size());
-        if (n <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(n));
-    }
+    write_fully(fd, text);
 }
 
 }  // namespace
