@@ -9,7 +9,7 @@ namespace flysplit {
 
 namespace {
 
-constexpr const char* kVersion = "flysplit 1.0";
+constexpr const char* kVersion = "flysplit " FT_VERSION;
 
 constexpr const char* kAbout =
     "flysplit: split a data logger's mixed-array file into one CSV table per array.\n"
