@@ -4,6 +4,12 @@
 
 namespace flysplit {
 
+std::string made_up_column(int i) {
+    std::string name = "v";
+    name += std::to_string(i);
+    return name;
+}
+
 std::vector<Column> columns_of(const ArrayLayout& a) {
     std::vector<Column> out;
     std::vector<int> positions = value_positions(a);

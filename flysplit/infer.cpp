@@ -89,7 +89,7 @@ ArrayLayout IdShapes::layout(std::int32_t id) const {
     // a year; a year alone says nothing.
     if (t.day ? (t.hhmm || t.year) : (t.hhmm && !t.year)) a.time = t;
     for (int i = 1; i <= a.values - (a.time.any() ? p : 0); ++i) {
-        a.columns.push_back("v" + std::to_string(i));
+        a.columns.push_back(made_up_column(i));
     }
     return a;
 }

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 #include "flysplit/failure.hpp"
 
@@ -71,47 +72,43 @@ bool InputStream::fill() {
     }
 }
 
+// The line [start, start + len) of the buffer, a CR at its end dropped, cut at
+// kMaxLineBytes.
+void InputStream::hand_out(std::size_t start, std::size_t len, std::string_view& line,
+                           bool& too_long) const {
+    const char* base = buf_.data();
+    if (len > 0 && base[start + len - 1] == '\r') --len;
+    too_long = len > kMaxLineBytes;
+    line = std::string_view(base + start, too_long ? kMaxLineBytes : len);
+}
+
 bool InputStream::next(std::string_view& line, bool& too_long) {
     for (;;) {
         const char* base = buf_.data();
         const void* nl = std::memchr(base + begin_, '\n', end_ - begin_);
+        const std::size_t start = begin_;
         if (nl != nullptr) {
             std::size_t at = static_cast<std::size_t>(static_cast<const char*>(nl) - base);
-            std::size_t start = begin_;
             begin_ = at + 1;
-            if (skipping_) {
-                skipping_ = false;
-                continue;
-            }
-            std::size_t len = at - start;
-            if (len > 0 && base[at - 1] == '\r') --len;
-            too_long = len > kMaxLineBytes;
-            line = std::string_view(base + start, too_long ? kMaxLineBytes : len);
+            if (std::exchange(skipping_, false)) continue;
+            hand_out(start, at - start, line, too_long);
             return true;
         }
-        std::size_t held = end_ - begin_;
+        const std::size_t held = end_ - begin_;
         if (held > kMaxLineBytes) {
             // Hand out the start of a line too long to hold, then pass over the rest of it.
-            bool report = !skipping_;
-            line = std::string_view(base + begin_, kMaxLineBytes);
             begin_ = end_;
-            skipping_ = true;
-            if (report) {
-                too_long = true;
-                return true;
-            }
-            continue;
+            if (std::exchange(skipping_, true)) continue;
+            hand_out(start, held, line, too_long);
+            return true;
         }
-        if (end_ - begin_ < buf_.size() && fill()) continue;
-        if (eof_ && held > 0) {
-            // The file's last line, without a line end.
-            std::size_t start = begin_;
+        if (fill()) continue;
+        if (held > 0) {
+            // The file's last line, without a line end (fill() may have moved it).
+            const std::size_t last = begin_;
             begin_ = end_;
-            if (skipping_) continue;
-            std::size_t len = held;
-            if (base[start + len - 1] == '\r') --len;
-            too_long = len > kMaxLineBytes;
-            line = std::string_view(base + start, too_long ? kMaxLineBytes : len);
+            if (std::exchange(skipping_, false)) continue;
+            hand_out(last, held, line, too_long);
             return true;
         }
         if (!open_next_file()) return false;

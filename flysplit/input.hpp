@@ -31,6 +31,7 @@ class InputStream {
   private:
     bool open_next_file();
     bool fill();  // reads more of the current file; false at its end
+    void hand_out(std::size_t start, std::size_t len, std::string_view& line, bool& too_long) const;
 
     std::vector<std::string> paths_;
     std::size_t next_file_ = 0;

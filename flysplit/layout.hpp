@@ -51,6 +51,9 @@ struct Layout {
     }
 };
 
+// The name made up for the i-th column (from 1) when the layout names none: "v1", "v2", ...
+std::string made_up_column(int i);
+
 // The positions (from 1) that are no time field, in order: the columns' sources.
 std::vector<int> value_positions(const ArrayLayout& a);
 

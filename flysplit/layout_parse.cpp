@@ -247,7 +247,7 @@ void Parser::columns(ArrayLayout& a, const toml::table& t, const std::string& k)
     }
     if (a.values - timed < 0) error(t, k + "values", "fewer values than time fields");
     if (n == nullptr) {
-        for (int i = 1; i <= a.values - timed; ++i) a.columns.push_back("v" + std::to_string(i));
+        for (int i = 1; i <= a.values - timed; ++i) a.columns.push_back(made_up_column(i));
     }
 }
 

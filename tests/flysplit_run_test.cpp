@@ -294,3 +294,18 @@ TEST(FlysplitRun, AnyBytesAddUp) {
                   std::string::npos);
     }
 }
+
+// Lines across the reader's blocks (1 MiB), CR LF ends, and a last line without a line end.
+TEST(FlysplitRun, LinesAcrossBlocks) {
+    ScratchDir dir("fs_blocks");
+    std::string input;
+    const int n = 300000;  // 2.1 MB
+    for (int i = 0; i < n; ++i) input += i % 2 ? "1,2.5\r\n" : "1,7\n";
+    input += "1,9";
+    RunResult r = run_flysplit(dir, "[1]\nvalues = 1\n", input);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string table = read_file(dir / "in_1.csv");
+    EXPECT_EQ(table.size(), std::string("time,v1\r\n").size() + (n / 2) * 4 + (n / 2) * 6 + 4);
+    EXPECT_EQ(table.substr(table.size() - 14), ",7\r\n,2.5\r\n,9\r\n");
+    EXPECT_EQ(summary_counts(r.out).rows, n + 1);
+}
