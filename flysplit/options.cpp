@@ -22,7 +22,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     CLI::App app(kAbout, "flysplit");
     std::string layout, stem;
     int year = 0;
-    app.add_option("FILE", o.files, "logger files, read as one stream")->required();
+    app.add_option("FILE", o.files, "logger files, read as one stream (none with --show-layout)");
     auto* lay = app.add_option("--layout", layout,
                                "layout file, or a built-in layout: calibrating, dated, basic "
                                "(without it the layout is inferred from the input)");
@@ -42,6 +42,10 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     } catch (const CLI::ParseError& e) {
         int status = app.exit(e);
         return status == 0 ? 0 : static_cast<int>(kUsageFailure);
+    }
+    if (o.files.empty() && !o.show_layout) {
+        std::cerr << "flysplit: FILE is required (see --help)\n";
+        return static_cast<int>(kUsageFailure);
     }
     if (lay->count() > 0) o.layout = layout;
     if (y->count() > 0) o.year = year;

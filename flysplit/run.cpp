@@ -103,6 +103,10 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Ru
 }  // namespace
 
 int run(const Options& o) {
+    if (o.show_layout) {
+        std::cout << layout_to_toml(load_layout(*o.layout));
+        return kDone;
+    }
     InputStream input(o.files);
     Layout layout;
     if (o.layout) {
@@ -119,7 +123,7 @@ int run(const Options& o) {
                          "(--infer prints it)\n";
         }
     }
-    if (o.infer || o.show_layout) {
+    if (o.infer) {
         std::cout << layout_to_toml(layout);
         return kDone;
     }

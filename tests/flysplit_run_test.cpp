@@ -209,6 +209,15 @@ TEST(FlysplitRun, FailuresNameTheFileAndTheCondition) {
     }
 }
 
+TEST(FlysplitRun, ShowLayoutPrintsABuiltInLayoutAsAFile) {
+    ScratchDir dir("fs_show");
+    RunResult r = run_program(built_program("flysplit/flysplit"), dir.path(), "", {},
+                              {"--layout", "basic", "--show-layout"});
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("[205]\nname = \"205\"\nvalues = 12\n"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("[200]"), std::string::npos);
+}
+
 TEST(FlysplitRun, HelpAndVersion) {
     ScratchDir dir("fs_help");
     RunResult help =
