@@ -106,9 +106,11 @@ void write_all_fd(int fd, std::string_view text, const Channel* ch) {
 // that failed; the file then ends with the last record written whole.
 int write_out_records(Channel& ch) {
     if (ch.out.empty()) return 0;
-    const off_t start = ch.regular_file ? ::lseek(ch.fd, 0, SEEK_CUR) : -1;
     const Written w = write_fully(ch.fd, ch.out);
-    if (!w.ok() && start >= 0) {
+    // Where the records began is asked only after a failure: a seek per write costs time.
+    const off_t at = !w.ok() && ch.regular_file ? ::lseek(ch.fd, 0, SEEK_CUR) : -1;
+    if (at >= 0) {
+        const off_t start = at - static_cast<off_t>(w.bytes);
         std::size_t whole = 0;
         for (std::size_t end : ch.record_ends) {
             if (end <= w.bytes) whole = end;
