@@ -3,6 +3,7 @@
 #include <string>
 
 #include "recio/channel.hpp"
+#include "recio/command_line.hpp"
 #include "recio/free_field.hpp"
 #include "recio/stop.hpp"
 #include "specdump/dump_run.hpp"
@@ -11,6 +12,7 @@
 namespace specdump {
 
 void READ_NAMES(DumpRun& run) {
+    recio::prompt_at_terminal("specdump: name of the name file (it names the spb file): ");
     recio::FREE_READ(recio::kConsole, {run.name_file_name});
     recio::OPEN_CHANNEL(kNameChannel, run.name_file_name.trimmed(), {.status = "old"});
     // Only the first value of the name file counts.
