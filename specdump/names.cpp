@@ -11,10 +11,28 @@
 
 namespace specdump {
 
+namespace {
+
+// The first answer of the dialogue names the name file. One that holds control
+// characters is no name a user typed: standard input is more likely a data file.
+std::string remedy_of_name_file(const recio::TextField& name) {
+    for (char c : name.trimmed()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return "standard input holds no file name but control characters: its first "
+                   "line must be the name of the name file, which names the spb file";
+        }
+    }
+    return {};
+}
+
+}  // namespace
+
 void READ_NAMES(DumpRun& run) {
     recio::prompt_at_terminal("specdump: name of the name file (it names the spb file): ");
     recio::FREE_READ(recio::kConsole, {run.name_file_name});
-    recio::OPEN_CHANNEL(kNameChannel, run.name_file_name.trimmed(), {.status = "old"});
+    recio::OPEN_CHANNEL(kNameChannel, run.name_file_name.trimmed(),
+                        {.status = "old", .remedy = remedy_of_name_file(run.name_file_name)});
     // Only the first value of the name file counts.
     recio::FREE_READ(kNameChannel, {run.spb_name});
     recio::FREE_WRITE(recio::kConsole, {"specdump: file=", run.spb_name});

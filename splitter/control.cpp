@@ -1,25 +1,33 @@
 // Start-up reads of the control file `infile` (the calibrating and basic editions; the
 // flight-dated edition reads its own in edition_dated.cpp), and the CR10 open.
+#include <string>
+#include <string_view>
+
 #include "recio/channel.hpp"
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
+#include "recio/text_field.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {
 
 namespace {
 
-const recio::Format& a10() {
-    static const recio::Format f("(A10)");
-    return f;
-}
-const recio::Format& a11() {
-    static const recio::Format f("(A11)");
-    return f;
-}
-const recio::Format& a50() {
-    static const recio::Format f("(A50)");
-    return f;
+constexpr std::string_view kNameRemedy =
+    "name the file through the environment variable of that name instead";
+constexpr std::string_view kPathRemedy = "a shorter path, a symbolic link say, fits";
+
+// Reads the next control line into `field`: its first field.size() characters, as an Aw
+// edit of that width reads them. Returns what to tell the user when a file of that name
+// is missing: nothing, unless the line went on past the field and the name was cut.
+std::string read_field(recio::TextField& field, std::string_view remedy) {
+    static const recio::Format a("(A)");
+    static recio::TextField line(recio::kDefaultRecordLength);
+    recio::FORMAT_READ(kControlChannel, a, {line});
+    field.assign(line.view());
+    if (recio::trimmed_size(line.view().substr(field.size())) == 0) return {};
+    return "the control file's field holds " + std::to_string(field.size()) + " characters; " +
+           std::string(remedy);
 }
 
 }  // namespace
@@ -29,14 +37,14 @@ void open_control() {
 }
 
 void read_stem_and_input(RunState& st) {
-    recio::FORMAT_READ(kControlChannel, a10(), {st.first_line});
-    recio::FORMAT_READ(kControlChannel, a11(), {st.stem});
-    recio::FORMAT_READ(kControlChannel, a50(), {st.cr10_name});
+    read_field(st.first_line, {});
+    read_field(st.stem, {});
+    st.cr10_remedy = read_field(st.cr10_name, kNameRemedy);
     recio::FREE_WRITE(recio::kConsole, {"Input data file is: ", st.cr10_name});
 }
 
 void read_out_path(RunState& st) {
-    recio::FORMAT_READ(kControlChannel, a50(), {st.out_path});
+    st.out_path_remedy = read_field(st.out_path, kPathRemedy);
 }
 
 void calibrating::READ_CONTROL(RunState& st) {
@@ -45,15 +53,14 @@ void calibrating::READ_CONTROL(RunState& st) {
     read_out_path(st);
     recio::FREE_WRITE(recio::kConsole, {"Output Path = ", st.out_path});
     auto& n = st.cal_names;
-    recio::FORMAT_READ(kControlChannel, a50(), {n[0], n[1], n[2], n[3]});
+    for (std::size_t k = 0; k < n.size(); ++k) st.cal_remedies[k] = read_field(n[k], kNameRemedy);
     recio::FREE_WRITE(recio::kConsole,
                       {n[0].trimmed(), n[1].trimmed(), n[2].trimmed(), n[3].trimmed()});
 }
 
 void basic::READ_CONTROL(RunState& st) {
-    static const recio::Format a24("(A24)");
     open_control();
-    recio::FORMAT_READ(kControlChannel, a24, {st.cr10_name});
+    st.cr10_remedy = read_field(st.cr10_name, kNameRemedy);
     // The flight stem is cut from the CR10 file name: characters 2 to 7 as they stand.
     st.stem.assign(st.cr10_name.view().substr(1, st.stem.size()));
     recio::FREE_WRITE(recio::kConsole, {"Input data file is: ", st.cr10_name});
@@ -62,6 +69,7 @@ void basic::READ_CONTROL(RunState& st) {
 void OPEN_CR10(const RunState& st) {
     recio::OpenAttrs attrs{.status = "OLD", .record_length = 512, .access = "sequential"};
     if (st.ed.cr10_read_only) attrs.action = "read";
+    attrs.remedy = st.cr10_remedy;
     recio::OPEN_CHANNEL(kCr10Channel, st.cr10_name.view(), attrs);
 }
 

@@ -3,8 +3,10 @@
 // and the STS file on channel 36; twelve output files. The flight date sets the value
 // count of ID 205.
 #include "recio/channel.hpp"
+#include "recio/failure_codes.hpp"
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
+#include "recio/stop.hpp"
 #include "splitter/formats.hpp"
 #include "splitter/help_texts.hpp"
 #include "splitter/run_state.hpp"
@@ -29,7 +31,15 @@ void dated::READ_CONTROL(RunState& st) {
     recio::CLOSE_CHANNEL(kControlChannel);
     recio::FREE_WRITE(recio::kConsole, {"Output Path = ", st.out_path});
     st.flight_date.assign(st.stem.view().substr(0, st.flight_date.size()));
-    recio::FORMAT_READ(st.flight_date.view(), i8, {st.iflt});
+    // An I8 field fails only on a character that is not part of a number.
+    if (recio::FORMAT_READ(st.flight_date.view(), i8, {st.iflt}, recio::kErrBranch) ==
+        recio::Outcome::error) {
+        recio::ERROR_STOP(recio::kInvalidNumber,
+                          "invalid character in numeric field '" +
+                              std::string(st.flight_date.view()) +
+                              "' of the flight stem: the flight stem must begin with the "
+                              "flight date YYYYMMDD");
+    }
     IdRoute& status = route_of(st, kStatusDataId);
     if (st.iflt <= kLastTwelveValueFlight) status.value_count = kEarlyStatusValues;
     // "nummit(7)": the value count of ID 205, seventh of the edition's value counts.
