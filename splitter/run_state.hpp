@@ -21,6 +21,8 @@ inline constexpr int kCr10Channel = 12;
 inline constexpr int kErrChannel = 13;
 inline constexpr int kUChannel = 14;
 inline constexpr int kNChannel = 92;
+// The O file of a data channel's calibrated records is on data channel + this offset.
+inline constexpr int kCalibratedChannelOffset = 10;
 
 inline constexpr int kMaxValues = 19;
 inline constexpr int kMeasured = 16;  // measured values of IDs 201 to 204
