@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "flysplit/columns.hpp"
+#include "flysplit/shortest.hpp"
 
 namespace flysplit {
 
@@ -40,13 +41,13 @@ void CsvWriter::row(std::size_t array, const Instant* time, std::span<const doub
     AtomicFile& f = *files_[array];
     std::string& out = f.buffer();
     std::size_t at = out.size();
-    // Room for the time and every cell at its longest (24 characters and a comma).
-    out.resize(at + kIsoMax + cells.size() * 26 + 2);
+    // Room for the time and every cell at its longest (32 characters and a comma).
+    out.resize(at + kIsoMax + cells.size() * 33 + 2);
     char* p = out.data() + at;
     if (time != nullptr) p += format_iso(*time, p);
     for (double v : cells) {
         *p++ = ',';
-        if (!std::isnan(v)) p = std::to_chars(p, p + 25, v).ptr;
+        if (!std::isnan(v)) p = write_shortest(v, p);
     }
     *p++ = '\r';
     *p++ = '\n';
