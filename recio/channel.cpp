@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -152,6 +153,8 @@ struct Channel {
     bool unformatted = false;
     bool regular_file = false;
     bool written = false;  // the first record written replaces the former content
+    dev_t dev = 0;         // identity of the file, for regular files
+    ino_t ino = 0;
     std::size_t record_length = kDefaultRecordLength;
     LineReader reader;
     std::string out;  // the record being written, with its CR LF
@@ -204,21 +207,73 @@ void check_unit(int unit) {
     }
 }
 
-void write_all_fd(int fd, const char* data, std::size_t size, const Channel* ch) {
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
+// Writes all `size` bytes; returns 0, or the error number of the write that failed.
+// `done` receives the number of bytes written.
+int write_fully(int fd, const char* data, std::size_t size, std::size_t& done) {
+    done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size - done);
         if (n > 0) {
-            data += n;
-            size -= static_cast<std::size_t>(n);
+            done += static_cast<std::size_t>(n);
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        int err = n == 0 ? ENOSPC : errno;
-        std::string where =
-            ch != nullptr ? "writing file " + ch->name + " on channel " + std::to_string(ch->unit)
-                          : "writing standard output";
-        ERROR_STOP("IO-09", system_text(err) + " " + where);
+        return n == 0 ? ENOSPC : errno;
     }
+    return 0;
+}
+
+void write_console(const char* data, std::size_t size) {
+    std::size_t done = 0;
+    int err = write_fully(STDOUT_FILENO, data, size, done);
+    if (err != 0) ERROR_STOP("IO-09", system_text(err) + " writing standard output");
+}
+
+// A write that stored only the first `done` bytes of `data` (whole records, each ending in
+// CR LF) leaves the file cut back to the end of the last whole record it holds.
+void cut_back_to_whole_record(const Channel& ch, std::string_view data, std::size_t done) {
+    std::size_t keep = data.substr(0, done).rfind("\r\n");
+    keep = keep == std::string_view::npos ? 0 : keep + 2;
+    off_t at = ::lseek(ch.fd, 0, SEEK_CUR);
+    if (at < 0) return;
+    off_t whole = at - static_cast<off_t>(done - keep);
+    if (::ftruncate(ch.fd, whole) == 0) ::lseek(ch.fd, whole, SEEK_SET);
+}
+
+// Writes whole records to the channel's file. When the system stores only part of them
+// (a full disk, a file size limit), the file keeps only whole records and the run ends.
+void write_records(const Channel& ch, std::string_view data) {
+    std::size_t done = 0;
+    int err = write_fully(ch.fd, data.data(), data.size(), done);
+    if (err == 0) return;
+    if (ch.regular_file && done > 0) cut_back_to_whole_record(ch, data, done);
+    ERROR_STOP("IO-09", system_text(err) + " writing file " + ch.name + " on channel " +
+                            std::to_string(ch.unit));
+}
+
+// The first write to a channel replaces its file's content. When the same file is open on
+// another channel too (the run's own input named as one of its outputs, say), nothing is
+// written and the run ends.
+void refuse_shared_file(const Channel& ch) {
+    if (!ch.regular_file) return;
+    const Table& t = table();
+    for (int other : t.open_order) {
+        const Channel& o = *t.units[other];
+        if (other == ch.unit || !o.regular_file || o.dev != ch.dev || o.ino != ch.ino) continue;
+        ERROR_STOP("IO-09", "file " + ch.name + " on channel " + std::to_string(ch.unit) +
+                                " is also open on channel " + std::to_string(other) + " as " +
+                                o.name + "; it is left unwritten");
+    }
+}
+
+// Raises the file size limit's signal no more: a write past the limit then fails with
+// EFBIG like any other failed write, and the file is left with whole records.
+void ignore_file_size_signal() {
+    static const bool done = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
 }
 
 Channel& connect_implicitly(int unit) {
@@ -240,6 +295,7 @@ Channel& channel_for_use(int unit) {
 
 void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs) {
     check_unit(unit);
+    ignore_file_size_signal();
     std::string status = attrs.status.empty()
                              ? "unknown"
                              : keyword("status", attrs.status, {"old", "unknown"}, unit);
@@ -256,13 +312,19 @@ void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs) {
     }
 
     std::string path(trim_blanks(name));
-    if (!path.empty()) {
+    if (!path.empty() && path.find('\0') == std::string::npos) {
         if (const char* replaced = std::getenv(path.c_str())) path = trim_blanks(replaced);
     }
     if (table().units[unit]) CLOSE_CHANNEL(unit);
 
     if (path.empty()) {
         ERROR_STOP("IO-21", "no file name given for channel " + std::to_string(unit));
+    }
+    if (path.find('\0') != std::string::npos) {
+        // The system would see only the name's part before the NUL: another file.
+        ERROR_STOP(status == "old" ? "IO-21" : "IO-09",
+                   "file name " + path + " for channel " + std::to_string(unit) +
+                       " holds a NUL character, which no file name can hold");
     }
     struct stat st {};
     bool exists = ::stat(path.c_str(), &st) == 0;
@@ -281,7 +343,10 @@ void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs) {
     bool read_only = action == "read";
     if (action.empty() && exists) {
         // A file without write permission opens for reading only, also for the superuser.
-        read_only = ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
+        // So does an existing pipe or device opened as input ("old"): holding a write end
+        // of its own pipe, a reader would never see the pipe end.
+        read_only = ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0 ||
+                    (status == "old" && !S_ISREG(st.st_mode));
     }
     int flags = (read_only ? O_RDONLY : (action == "write" ? O_WRONLY : O_RDWR)) | O_CLOEXEC;
     if (!exists) flags |= O_CREAT;
@@ -298,10 +363,23 @@ void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs) {
     ch->unformatted = form == "unformatted";
     struct stat opened {};
     ch->regular_file = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    ch->dev = opened.st_dev;
+    ch->ino = opened.st_ino;
     ch->record_length = attrs.record_length > 0 ? static_cast<std::size_t>(attrs.record_length)
                                                 : kDefaultRecordLength;
     table().units[unit] = std::move(ch);
     table().open_order.push_back(unit);
+}
+
+void EMPTY_CHANNEL(int unit) {
+    Channel& ch = channel_for_use(unit);
+    if (ch.read_only || !ch.regular_file) return;
+    refuse_shared_file(ch);
+    ch.written = true;
+    if (::lseek(ch.fd, 0, SEEK_SET) < 0 || ::ftruncate(ch.fd, 0) != 0) {
+        ERROR_STOP("IO-09", system_text(errno) + " emptying file " + ch.name + " on channel " +
+                                std::to_string(unit));
+    }
 }
 
 void CLOSE_CHANNEL(int unit) {
@@ -348,6 +426,7 @@ void write_record(int unit, std::string_view record) {
                                 ", which is open for reading only");
     }
     if (!ch.written) {
+        refuse_shared_file(ch);
         ch.written = true;
         if (ch.regular_file) {
             // The first record replaces whatever the file held after the current position.
@@ -360,7 +439,7 @@ void write_record(int unit, std::string_view record) {
     }
     ch.out.assign(record);
     ch.out.append("\r\n");
-    write_all_fd(ch.fd, ch.out.data(), ch.out.size(), &ch);
+    write_records(ch, ch.out);
 }
 
 int record_length(int unit) {
@@ -398,7 +477,7 @@ void flush_console() {
     if (con.held.empty()) return;
     std::string out;
     out.swap(con.held);
-    write_all_fd(STDOUT_FILENO, out.data(), out.size(), nullptr);
+    write_console(out.data(), out.size());
 }
 
 }  // namespace recio

@@ -28,6 +28,12 @@ struct OpenSpec {
 // IO-24 bad unit, IO-28 bad keyword, IO-21 missing "old" file, IO-09 system failure.
 void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs = {});
 
+// Empties the file of `unit` now rather than at its first write, so that a run that ends
+// early leaves no earlier content behind. A file the channel cannot write, or that is no
+// regular file, is left as it is. Refused (IO-09) like a first write when the same file is
+// open on another channel.
+void EMPTY_CHANNEL(int unit);
+
 // Closes `unit`, keeping its file. Closing a channel that is not open does nothing.
 void CLOSE_CHANNEL(int unit);
 
@@ -42,7 +48,9 @@ enum class ReadStatus { done, end, error };
 ReadStatus read_record(int unit, std::string_view& record);
 
 // Writes one text record and its CR LF to `unit` (connecting it implicitly when not
-// open). Failures end the run: IO-30 read-only channel, IO-09 system failure.
+// open). Failures end the run: IO-30 read-only channel, IO-09 system failure (the file
+// then ends with the last whole record) or a file that is also open on another channel
+// (checked before the first write replaces the file's content).
 void write_record(int unit, std::string_view record);
 
 // The record length of `unit` (1024 for the console and channels opened without one).

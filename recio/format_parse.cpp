@@ -1,5 +1,9 @@
 // Parsing of the record format notation into its element list.
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "recio/format.hpp"
 #include "recio/stop.hpp"
@@ -10,6 +14,8 @@ namespace {
 
 // Counts above this are refused: no record can hold that many fields.
 constexpr long kMaxCount = 1000000;
+// A format whose one pass takes more steps than this is refused.
+constexpr std::uint64_t kMaxItemPositions = 10000000;
 
 class Parser {
   public:
@@ -168,6 +174,29 @@ class Parser {
     std::string why_;
 };
 
+// The steps format control takes through one pass of the format: each descriptor as
+// often as its count, each group's content (at least one step) as often as the group's
+// count, multiplied through the nesting. Saturates above `limit`.
+std::uint64_t item_positions(const std::vector<Format::Element>& els, std::uint64_t limit) {
+    std::vector<std::uint64_t> sums(1, 0);  // running sum of each open group, outermost first
+    for (const Format::Element& e : els) {
+        auto repeat = static_cast<std::uint64_t>(e.repeat);
+        if (e.op == Format::Op::group_begin) {
+            sums.push_back(0);
+            continue;
+        }
+        std::uint64_t steps = repeat;
+        if (e.op == Format::Op::group_end) {
+            std::uint64_t inner = std::max<std::uint64_t>(sums.back(), 1);
+            sums.pop_back();
+            repeat = static_cast<std::uint64_t>(els[static_cast<std::size_t>(e.link)].repeat);
+            steps = inner > limit / repeat ? limit + 1 : inner * repeat;
+        }
+        sums.back() = std::min(sums.back() + steps, limit + 1);
+    }
+    return sums.front();
+}
+
 }  // namespace
 
 std::optional<Format> Format::parse(std::string_view text, std::string* why) {
@@ -176,6 +205,14 @@ std::optional<Format> Format::parse(std::string_view text, std::string* why) {
     Parser p(text);
     if (!p.run(f.elements_, f.reversion_)) {
         if (why != nullptr) *why = p.why();
+        return std::nullopt;
+    }
+    if (item_positions(f.elements_, kMaxItemPositions) > kMaxItemPositions) {
+        // Counts multiplied through groups could keep one statement going without end.
+        if (why != nullptr) {
+            *why = "counts multiplied through the groups give more than " +
+                   std::to_string(kMaxItemPositions) + " item positions";
+        }
         return std::nullopt;
     }
     return f;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "recio/channel.hpp"
+#include "recio/text_field.hpp"
 
 namespace recio {
 
@@ -57,7 +58,8 @@ void ERROR_STOP(std::string_view code, std::string_view message) {
         std::string report = "*ERR* ";
         report.append(code);
         report.push_back(' ');
-        report.append(message);
+        // A control character in a name must not break the report into several lines.
+        report.append(shown_escaped(message));
         write_line(report);
         close_all_channels();
     }

@@ -1,29 +1,14 @@
 // OPEN_DUMP_SET and CLOSE_DUMP_SET: the spb file and its two output files, the dump file
 // "zor_<tag>.data" and the point-count file "NP<tag>.data".
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "recio/channel.hpp"
 #include "recio/stop.hpp"
-#include "recio/text_field.hpp"
 #include "specdump/dump_run.hpp"
 
 namespace specdump {
 
 namespace {
-
-// The file an open of `name` reaches: without surrounding blanks, and replaced by the
-// value of an environment variable named exactly like it, as the channels resolve names.
-std::string resolved_name(std::string_view name) {
-    std::string path(recio::trim_blanks(name));
-    if (const char* replaced = std::getenv(path.c_str())) path = recio::trim_blanks(replaced);
-    return path;
-}
 
 // Opens an output file on `unit` and empties it. A channel keeps a file's former content
 // until its first record is written; emptying it at once means a run that ends before
@@ -31,14 +16,7 @@ std::string resolved_name(std::string_view name) {
 // channel cannot write is left alone: its first write ends the run (IO-30).
 void open_empty_output(int unit, const std::string& name) {
     recio::OPEN_CHANNEL(unit, name, {.status = "unknown"});
-    std::string path = resolved_name(name);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0) return;
-    if (::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0) return;
-    if (::truncate(path.c_str(), 0) != 0) {
-        recio::ERROR_STOP("IO-09", std::string(std::strerror(errno)) + " emptying file " + path +
-                                       " on channel " + std::to_string(unit));
-    }
+    recio::EMPTY_CHANNEL(unit);
 }
 
 }  // namespace
