@@ -472,6 +472,16 @@ int read_raw(int unit, void* destination, std::size_t bytes, std::size_t& got) {
     return 0;
 }
 
+bool cr_line_ends_only(int unit) {
+    const Channel& ch = channel_for_use(unit);
+    if (!ch.regular_file) return false;  // a pipe cannot be looked into without reading it
+    std::vector<char> start(kReadChunk);
+    ssize_t n = ::pread(ch.fd, start.data(), start.size(), 0);
+    if (n <= 0) return false;
+    std::string_view seen(start.data(), static_cast<std::size_t>(n));
+    return seen.find('\r') != std::string_view::npos && seen.find('\n') == std::string_view::npos;
+}
+
 void flush_console() {
     Console& con = table().console;
     if (con.held.empty()) return;

@@ -64,6 +64,10 @@ std::string describe_unit(int unit);
 // `got` receives the number of bytes read.
 int read_raw(int unit, void* destination, std::size_t bytes, std::size_t& got);
 
+// True when `unit` is on a regular file whose first 64 KiB hold carriage returns but no
+// line feed: lines ended by carriage returns alone, which read as one long line.
+bool cr_line_ends_only(int unit);
+
 // Writes out console output held back while standard output is not a terminal.
 void flush_console();
 

@@ -5,16 +5,30 @@
 #include "recio/channel.hpp"
 #include "recio/free_field.hpp"
 #include "recio/stop.hpp"
+#include "recio/warning.hpp"
 #include "specdump/dump_run.hpp"
 #include "specdump/refusals.hpp"
 
 namespace specdump {
 
+namespace {
+
+// Reads the first value of the next record of `unit` into the name field `field`, and
+// warns when the value is longer than the field: the name used is then cut.
+void read_name(int unit, recio::TextField& field, std::string_view what) {
+    static recio::TextField value(recio::kDefaultRecordLength);
+    value.assign("");
+    recio::FREE_READ(unit, {value});
+    recio::assign_name(field, value.view(), what);
+}
+
+}  // namespace
+
 void READ_NAMES(DumpRun& run) {
-    recio::FREE_READ(recio::kConsole, {run.name_file_name});
+    read_name(recio::kConsole, run.name_file_name, "name file name");
     recio::OPEN_CHANNEL(kNameChannel, run.name_file_name.trimmed(), {.status = "old"});
     // Only the first value of the name file counts.
-    recio::FREE_READ(kNameChannel, {run.spb_name});
+    read_name(kNameChannel, run.spb_name, "spb file name");
     recio::FREE_WRITE(recio::kConsole, {"specdump: file=", run.spb_name});
     run.spb_name_length = static_cast<std::int32_t>(run.spb_name.trimmed_length());
 
