@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "recio/outcome.hpp"
+
 namespace recio {
 
 // The console: standard input for reads, standard output for writes.
@@ -15,7 +17,7 @@ inline constexpr int kDefaultRecordLength = 1024;
 
 // Open attributes. Keyword values compare without regard to case and surrounding
 // blanks; an empty value means "not given".
-struct OpenSpec {
+struct OpenAttrs {
     std::string_view status = "unknown";  // "old" or "unknown"
     int record_length = 0;                // 0: not given (1024)
     std::string_view access = {};         // "sequential"
@@ -26,13 +28,7 @@ struct OpenSpec {
 // Opens `unit` on the file `name` (leading and trailing blanks removed; an environment
 // variable named exactly like the file replaces the name). Failures end the run:
 // IO-24 bad unit, IO-28 bad keyword, IO-21 missing "old" file, IO-09 system failure.
-void OPEN_CHANNEL(int unit, std::string_view name, const OpenSpec& attrs = {});
-
-// Empties the file of `unit` now rather than at its first write, so that a run that ends
-// early leaves no earlier content behind. A file the channel cannot write, or that is no
-// regular file, is left as it is. Refused (IO-09) like a first write when the same file is
-// open on another channel.
-void EMPTY_CHANNEL(int unit);
+void OPEN_CHANNEL(int unit, std::string_view name, const OpenAttrs& attrs = {});
 
 // Closes `unit`, keeping its file. Closing a channel that is not open does nothing.
 void CLOSE_CHANNEL(int unit);
@@ -44,8 +40,7 @@ bool channel_is_open(int unit);
 
 // Reads the next text record of `unit` (connecting it implicitly when not open).
 // The view stays valid until the next read of the same unit.
-enum class ReadStatus { done, end, error };
-ReadStatus read_record(int unit, std::string_view& record);
+Outcome read_record(int unit, std::string_view& record);
 
 // Writes one text record and its CR LF to `unit` (connecting it implicitly when not
 // open). Failures end the run: IO-30 read-only channel, IO-09 system failure (the file
@@ -53,16 +48,33 @@ ReadStatus read_record(int unit, std::string_view& record);
 // (checked before the first write replaces the file's content).
 void write_record(int unit, std::string_view record);
 
+// Empties the file of `unit` now rather than at its first write, so that a run that
+// ends before writing to it leaves none of its former records. A channel that is not
+// open, is open for reading only or is not on a regular file is left as it is (a write
+// to it reports the failure). Failure ends the run: IO-09 system failure, or the file
+// is also open on another channel (it is then left as it is).
+void empty_channel(int unit);
+
 // The record length of `unit` (1024 for the console and channels opened without one).
 int record_length(int unit);
 
 // "channel 12 (file data.c10)", "the console": names a source in failure messages.
 std::string describe_unit(int unit);
 
+// The status of a raw read, as the number a program reports for it.
+enum class RawStatus : int {
+    complete = 0,        // every byte asked for was read
+    ended = -1,          // the file ended first
+    system_failure = 9,  // the read failed
+};
+struct RawRead {
+    RawStatus status = RawStatus::complete;
+    std::size_t got = 0;  // bytes read, also when the read stopped short
+};
+
 // Reads `bytes` raw bytes from an unformatted channel from its current position.
-// Returns 0 when all were read; -1 when the file ended first; 9 on a system failure.
-// `got` receives the number of bytes read.
-int read_raw(int unit, void* destination, std::size_t bytes, std::size_t& got);
+//   16-byte file: read_raw(u, buf, 8) -> {complete, 8}, then read_raw(u, buf, 16) -> {ended, 8}
+RawRead read_raw(int unit, void* destination, std::size_t bytes);
 
 // True when `unit` is on a regular file whose first 64 KiB hold carriage returns but no
 // line feed: lines ended by carriage returns alone, which read as one long line.

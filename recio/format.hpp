@@ -29,7 +29,6 @@ class Format {
         int width = 0;     // w of Aw, Iw, Fw.d; n of nX
         int decimals = 0;  // d of Fw.d
         int repeat = 1;    // count of a repeated descriptor or a group
-        int link = 0;      // index of the matching group_begin / group_end
         std::string literal;
     };
 

@@ -8,7 +8,7 @@
 
 #include "recio/format.hpp"
 
-namespace recio {
+namespace recio::detail {
 
 class FormatCursor {
   public:
@@ -77,4 +77,4 @@ class FormatCursor {
     std::size_t depth_ = 0;
 };
 
-}  // namespace recio
+}  // namespace recio::detail

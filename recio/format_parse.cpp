@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "recio/failure_codes.hpp"
 #include "recio/format.hpp"
 #include "recio/stop.hpp"
 
@@ -42,8 +43,6 @@ class Parser {
                 open.pop_back();
                 Format::Element end;
                 end.op = Format::Op::group_end;
-                end.link = static_cast<int>(begin);
-                out[begin].link = static_cast<int>(out.size());
                 out.push_back(end);
                 if (open.empty()) {
                     last_top_group = begin;
@@ -178,23 +177,27 @@ class Parser {
 // often as its count, each group's content (at least one step) as often as the group's
 // count, multiplied through the nesting. Saturates above `limit`.
 std::uint64_t item_positions(const std::vector<Format::Element>& els, std::uint64_t limit) {
-    std::vector<std::uint64_t> sums(1, 0);  // running sum of each open group, outermost first
+    struct Open {
+        std::uint64_t sum;     // steps of the group's content so far
+        std::uint64_t repeat;  // the group's count
+    };
+    std::vector<Open> open{{0, 1}};  // the format itself is the outermost group
     for (const Format::Element& e : els) {
         auto repeat = static_cast<std::uint64_t>(e.repeat);
         if (e.op == Format::Op::group_begin) {
-            sums.push_back(0);
+            open.push_back({0, repeat});
             continue;
         }
         std::uint64_t steps = repeat;
         if (e.op == Format::Op::group_end) {
-            std::uint64_t inner = std::max<std::uint64_t>(sums.back(), 1);
-            sums.pop_back();
-            repeat = static_cast<std::uint64_t>(els[static_cast<std::size_t>(e.link)].repeat);
-            steps = inner > limit / repeat ? limit + 1 : inner * repeat;
+            const Open group = open.back();
+            open.pop_back();
+            std::uint64_t inner = std::max<std::uint64_t>(group.sum, 1);
+            steps = inner > limit / group.repeat ? limit + 1 : inner * group.repeat;
         }
-        sums.back() = std::min(sums.back() + steps, limit + 1);
+        open.back().sum = std::min(open.back().sum + steps, limit + 1);
     }
-    return sums.front();
+    return open.front().sum;
 }
 
 }  // namespace
@@ -221,7 +224,7 @@ std::optional<Format> Format::parse(std::string_view text, std::string* why) {
 Format::Format(std::string_view text) {
     std::string why;
     std::optional<Format> f = parse(text, &why);
-    if (!f) ERROR_STOP("FM-10", "invalid record format " + std::string(text) + ": " + why);
+    if (!f) ERROR_STOP(kBadFormat, "invalid record format " + std::string(text) + ": " + why);
     *this = std::move(*f);
 }
 

@@ -13,28 +13,26 @@ namespace recio {
 
 namespace {
 
-struct Failure {
-    const char* code = nullptr;  // nullptr: no failure; "EOF": end of file
-    std::string message;
-};
+using detail::ReadFailure;
+using Kind = ReadFailure::Kind;
 
 // The input record: the line as read, seen as extended with blanks to the record length.
 class InRecord {
   public:
     // `unit` names the source in failure messages; kInternal for an internal record.
     static constexpr int kInternal = -2;
-    InRecord(std::function<ReadStatus(std::string_view&)> next, std::size_t length, int unit)
+    InRecord(std::function<Outcome(std::string_view&)> next, std::size_t length, int unit)
         : next_(std::move(next)), length_(length), unit_(unit) {}
 
     // Takes the next record; false with `failure` set when there is none or it fails.
     bool advance() {
-        ReadStatus s = next_(line_);
+        Outcome s = next_(line_);
         column_ = 0;
-        if (s == ReadStatus::done) return true;
-        if (s == ReadStatus::end) {
-            failure.code = "EOF";
+        if (s == Outcome::done) return true;
+        if (s == Outcome::end) {
+            failure.kind = Kind::end;
         } else {
-            failure = {"IO-09", "read failure on " + source()};
+            failure = {Kind::field, kSystemFailure, "read failure on " + source()};
         }
         return false;
     }
@@ -42,8 +40,9 @@ class InRecord {
     // The `w` columns at the current column, blank beyond the line; false at IO-27.
     bool field(std::size_t w, std::string& out) {
         if (column_ + w > length_) {
-            failure = {"IO-27", "field of record format reaches past the record length of " +
-                                    std::to_string(length_) + " reading " + source()};
+            failure = {Kind::field, kPastRecordLength,
+                       "field of record format reaches past the record length of " +
+                           std::to_string(length_) + " reading " + source()};
             return false;
         }
         out.assign(w, ' ');
@@ -57,18 +56,19 @@ class InRecord {
 
     void skip(int n) { column_ += static_cast<std::size_t>(n); }
     void literal(const std::string&) {
-        if (failure.code == nullptr) {
-            failure = {"FM-18", "literal in a record format used for input, reading " + source()};
+        if (!failure.failed()) {
+            failure = {Kind::format, kLiteralOnInput,
+                       "literal in a record format used for input, reading " + source()};
         }
     }
 
-    Failure failure;
+    ReadFailure failure;
     std::string source() const {
         return unit_ == kInternal ? "an internal record" : describe_unit(unit_);
     }
 
   private:
-    std::function<ReadStatus(std::string_view&)> next_;
+    std::function<Outcome(std::string_view&)> next_;
     std::string_view line_;
     std::size_t length_;
     std::size_t column_ = 0;
@@ -91,7 +91,7 @@ bool store(InRecord& rec, const Format::Element& e, const InItem& item) {
                            : (e.op == Format::Op::iw ? item.kind == ItemKind::integer
                                                      : item.kind == ItemKind::real);
     if (!kind_ok) {
-        rec.failure = {"IO-10",
+        rec.failure = {Kind::field, kWrongItemKind,
                        "item of the wrong kind for its edit descriptor reading " + rec.source()};
         return false;
     }
@@ -112,28 +112,22 @@ bool store(InRecord& rec, const Format::Element& e, const InItem& item) {
     ParseStatus s = e.op == Format::Op::iw ? parse_field_integer(f, *item.integer)
                                            : parse_field_real(f, e.decimals, *item.real);
     if (s == ParseStatus::ok) return true;
-    std::string shown = shown_field(f);
-    if (s == ParseStatus::invalid) {
-        rec.failure = {
-            "IO-07", "invalid character in numeric field '" + shown + "' reading " + rec.source()};
-    } else if (e.op == Format::Op::iw) {
-        rec.failure = {"IO-37",
-                       "integer out of range in field '" + shown + "' reading " + rec.source()};
-    } else {
-        rec.failure = {"IO-38",
-                       "real out of range in field '" + shown + "' reading " + rec.source()};
-    }
+    const char* what = s == ParseStatus::invalid ? "invalid character in numeric field '"
+                       : e.op == Format::Op::iw  ? "integer out of range in field '"
+                                                 : "real out of range in field '";
+    rec.failure = {Kind::field, parse_failure_code(s, item.kind),
+                   what + shown_field(f) + "' reading " + rec.source()};
     return false;
 }
 
 Outcome run(InRecord& rec, const Format& format, std::span<const InItem> items, Branches branches) {
-    FormatCursor cursor(format);
+    detail::FormatCursor cursor(format);
     std::size_t next_item = 0;
     bool took_item = false;
     bool ok = rec.advance();
     while (ok) {
         const Format::Element* e = cursor.next(rec);
-        if (rec.failure.code != nullptr) break;
+        if (rec.failure.failed()) break;
         if (e != nullptr) {
             if (next_item == items.size()) return Outcome::done;
             ok = store(rec, *e, items[next_item++]);
@@ -142,18 +136,16 @@ Outcome run(InRecord& rec, const Format& format, std::span<const InItem> items, 
         }
         if (next_item == items.size()) return Outcome::done;
         if (!took_item) {
-            rec.failure = {"FM-19", "items left but record format " + format.text() +
-                                        " takes none after reversion, reading " + rec.source()};
+            rec.failure = {Kind::format, kNoDescriptorAfterReversion,
+                           "items left but record format " + format.text() +
+                               " takes none after reversion, reading " + rec.source()};
             break;
         }
         took_item = false;
         ok = rec.advance();
         cursor.revert();
     }
-    const Failure& f = rec.failure;
-    if (std::strcmp(f.code, "EOF") == 0) return end_of_file(branches, rec.source());
-    if (f.code[0] == 'F') ERROR_STOP(f.code, f.message);  // FM- failures take no branch
-    return read_error(branches, f.code, f.message);
+    return detail::conclude(rec.failure, branches, rec.source());
 }
 
 }  // namespace
@@ -170,10 +162,10 @@ Outcome FORMAT_READ(std::string_view record, const Format& format, std::span<con
     bool given = false;
     InRecord rec(
         [&given, record](std::string_view& line) {
-            if (given) return ReadStatus::end;
+            if (given) return Outcome::end;
             given = true;
             line = record;
-            return ReadStatus::done;
+            return Outcome::done;
         },
         record.size(), InRecord::kInternal);
     return run(rec, format, items, branches);

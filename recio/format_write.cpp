@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "recio/channel.hpp"
+#include "recio/failure_codes.hpp"
 #include "recio/format.hpp"
 #include "recio/format_cursor.hpp"
 #include "recio/number_edit.hpp"
@@ -25,8 +26,9 @@ class OutRecord {
     // Reserves the `w` columns at the current column for a field, or stops with IO-27.
     char* field(std::size_t w) {
         if (column_ + w > length_) {
-            ERROR_STOP("IO-27", "field of record format reaches past the record length of " +
-                                    std::to_string(length_) + " writing " + describe_unit(unit_));
+            ERROR_STOP(kPastRecordLength,
+                       "field of record format reaches past the record length of " +
+                           std::to_string(length_) + " writing " + describe_unit(unit_));
         }
         char* p = buf_.data() + column_;
         column_ += w;
@@ -62,7 +64,7 @@ std::vector<char> OutRecord::buf_;
 
 [[noreturn]] void wrong_item(const Format::Element& e, int unit) {
     const char* d = e.op == Format::Op::iw ? "Iw" : e.op == Format::Op::fwd ? "Fw.d" : "A";
-    ERROR_STOP("IO-10",
+    ERROR_STOP(kWrongItemKind,
                std::string("item of the wrong kind for ") + d + " writing " + describe_unit(unit));
 }
 
@@ -104,7 +106,7 @@ void edit(OutRecord& rec, const Format::Element& e, const OutItem& item, int uni
 
 void FORMAT_WRITE(int unit, const Format& format, std::span<const OutItem> items) {
     OutRecord rec(unit, static_cast<std::size_t>(record_length(unit)));
-    FormatCursor cursor(format);
+    detail::FormatCursor cursor(format);
     std::size_t next_item = 0;
     bool took_item = false;
     for (;;) {
@@ -117,8 +119,9 @@ void FORMAT_WRITE(int unit, const Format& format, std::span<const OutItem> items
         }
         if (next_item == items.size()) break;
         if (!took_item) {
-            ERROR_STOP("FM-19", "items left but record format " + format.text() +
-                                    " takes none after reversion, writing " + describe_unit(unit));
+            ERROR_STOP(kNoDescriptorAfterReversion,
+                       "items left but record format " + format.text() +
+                           " takes none after reversion, writing " + describe_unit(unit));
         }
         took_item = false;
         rec.emit();

@@ -1,8 +1,15 @@
 // Free-field reading of integers, reals and texts.
+//
+// The reader follows the rules of free_field.hpp one value at a time: skip to the value
+// (over blanks and blank records), then a text for a text item, else a repeat count, a
+// null value or a slash, and a number for as many items as the count says.
+#include <algorithm>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "recio/channel.hpp"
+#include "recio/failure_codes.hpp"
 #include "recio/free_field.hpp"
 #include "recio/number_parse.hpp"
 #include "recio/read_failure.hpp"
@@ -19,15 +26,31 @@ bool is_blank(char c) {
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
+bool is_sign(char c) {
+    return c == '+' || c == '-';
+}
 bool is_truth_letter(char c) {
     return c == 'T' || c == 't' || c == 'F' || c == 'f';
 }
 
-// Where the value text of a number that starts at `col` ends.
-std::size_t number_end(std::string_view rec, std::size_t col) {
-    return static_cast<std::size_t>(free_value_end(rec.data() + col, rec.data() + rec.size()) -
-                                    rec.data());
+// What one value did: the items it filled or passed over, or the end of the read.
+struct Step {
+    std::size_t items = 0;
+    std::optional<Outcome> finish;  // set: the read ends with this outcome
+};
+
+Step advance(std::size_t items) {
+    return {items, std::nullopt};
 }
+Step finish_with(Outcome o) {
+    return {0, o};
+}
+
+// A repeat count: an integer directly followed by '*', inside the value text.
+struct Repeat {
+    long count = 1;
+    bool given = false;
+};
 
 class Reader {
   public:
@@ -37,64 +60,20 @@ class Reader {
         if (!next_record()) return fail_end(branches);
         std::size_t i = 0;
         while (i < items.size()) {
-            // Find the next value, passing over blank and empty records.
-            for (;;) {
-                while (col_ < rec_.size() && is_blank(rec_[col_])) ++col_;
-                if (col_ < rec_.size()) break;
-                if (!next_record()) return fail_end(branches);
-            }
-            if (items[i].kind == ItemKind::text) {
-                read_text(items[i]);
-                ++i;
-                continue;
-            }
-            if (one_number(items[i])) {
-                ++i;
-                continue;
-            }
-            // A repeat count is an integer directly followed by '*', inside the value text.
-            long repeat = 1;
-            bool has_repeat = false;
-            std::size_t end = std::string_view::npos;
-            char first = rec_[col_];
-            if (is_digit(first) || first == '+' || first == '-') {
-                end = number_end(rec_, col_);
-                if (std::memchr(rec_.data() + col_, '*', end - col_) != nullptr) {
-                    has_repeat = repeat_count(repeat);
-                    if (has_repeat) end = std::string_view::npos;
-                }
-            }
-            if (has_repeat && repeat < 1) return fail(branches, "IO-07", "repeat count below 1");
-            char c = col_ < rec_.size() ? rec_[col_] : ' ';
-            if (c == '/') return Outcome::done;
-            if (c == ',' || (has_repeat && (col_ == rec_.size() || is_blank(c)))) {
-                if (col_ < rec_.size()) ++col_;  // a null value: items keep their values
-                i += static_cast<std::size_t>(std::min<long>(repeat, items.size() - i));
-                continue;
-            }
-            bool point_truth =
-                c == '.' && col_ + 1 < rec_.size() && is_truth_letter(rec_[col_ + 1]);
-            if (is_digit(c) || c == '+' || c == '-' || (c == '.' && !point_truth)) {
-                if (end == std::string_view::npos) end = number_end(rec_, col_);
-                std::string_view text = rec_.substr(col_, end - col_);
-                col_ = end;
-                std::size_t n = static_cast<std::size_t>(std::min<long>(repeat, items.size() - i));
-                Outcome o;
-                if (!number(items, i, n, text, branches, o)) return o;
-                i += n;
-                while (col_ < rec_.size() && is_blank(rec_[col_])) ++col_;
-                if (col_ < rec_.size() && rec_[col_] == ',') ++col_;
-                continue;
-            }
-            if (c == '\'' || c == '(' || is_truth_letter(c) || point_truth) {
-                return fail(branches, "IO-11", "a value of another kind where a number stands");
-            }
-            return fail(branches, "IO-07", std::string("invalid character '") + c + "'");
+            if (!skip_to_value()) return fail_end(branches);
+            const Step step = value(items, i, branches);
+            if (step.finish) return *step.finish;
+            i += step.items;
         }
         return Outcome::done;
     }
 
   private:
+    bool at(std::size_t col, bool (*test)(char)) const {
+        return col < rec_.size() && test(rec_[col]);
+    }
+    char current() const { return col_ < rec_.size() ? rec_[col_] : ' '; }
+
     bool next_record() {
         col_ = 0;
         if (unit_ == kInternal) {
@@ -103,12 +82,47 @@ class Reader {
             rec_ = internal_;
             return true;
         }
-        ReadStatus s = read_record(unit_, rec_);
-        if (s == ReadStatus::error) {
-            read_failed_ = true;
-            return false;
+        const Outcome s = read_record(unit_, rec_);
+        if (s == Outcome::error) read_failed_ = true;
+        return s == Outcome::done;
+    }
+
+    // Moves to the next value, passing over blanks and blank or empty records. False at
+    // the end of the source.
+    bool skip_to_value() {
+        for (;;) {
+            while (at(col_, is_blank)) ++col_;
+            if (col_ < rec_.size()) return true;
+            if (!next_record()) return false;
         }
-        return s == ReadStatus::done;
+    }
+
+    // Moves past the blanks after a value and one comma after them.
+    void end_value() {
+        while (at(col_, is_blank)) ++col_;
+        if (col_ < rec_.size() && rec_[col_] == ',') ++col_;
+    }
+
+    // The value at the current column, for items[i] on.
+    Step value(std::span<const InItem> items, std::size_t i, Branches branches) {
+        if (items[i].kind == ItemKind::text) {
+            read_text(items[i]);
+            return advance(1);
+        }
+        if (one_number(items[i])) return advance(1);
+        const Repeat repeat = repeat_count();
+        if (repeat.given && repeat.count < 1) {
+            return finish_with(fail(branches, kInvalidNumber, "repeat count below 1"));
+        }
+        const auto n = static_cast<std::size_t>(std::min<long>(repeat.count, items.size() - i));
+        const char c = current();
+        if (c == '/') return finish_with(Outcome::done);
+        if (c == ',' || (repeat.given && (col_ == rec_.size() || is_blank(c)))) {
+            if (col_ < rec_.size()) ++col_;  // a null value: items keep their values
+            return advance(n);
+        }
+        if (starts_number()) return numbers(items.subspan(i, n), branches);
+        return finish_with(not_a_number(branches));
     }
 
     // The common case: a valid number for one item, no repeat count. Reads it, moves past
@@ -118,113 +132,143 @@ class Reader {
         const char* const end = base + rec_.size();
         const char* stop = nullptr;
         if (item.kind == ItemKind::integer) {
-            std::int32_t v = 0;
-            if (parse_free_integer_at(base + col_, end, v, stop) != ParseStatus::ok) return false;
-            *item.integer = v;
+            const Parsed<std::int32_t> r = parse_free_integer_at(base + col_, end);
+            if (r.status != ParseStatus::ok) return false;
+            *item.integer = r.value;
+            stop = r.end;
         } else {
-            double v = 0.0;
-            if (parse_free_real_at(base + col_, end, v, stop) != ParseStatus::ok) return false;
-            *item.real = v;
+            const Parsed<double> r = parse_free_real_at(base + col_, end);
+            if (r.status != ParseStatus::ok) return false;
+            *item.real = r.value;
+            stop = r.end;
         }
         col_ = static_cast<std::size_t>(stop - base);
-        while (col_ < rec_.size() && is_blank(rec_[col_])) ++col_;
-        if (col_ < rec_.size() && rec_[col_] == ',') ++col_;
+        end_value();
         return true;
     }
 
-    // An integer directly followed by '*' is a repeat count; the column moves past it.
-    bool repeat_count(long& r) {
+    // A repeat count at the current column, which then moves past the '*'. Only a value
+    // text that starts like a number and holds a '*' can have one.
+    Repeat repeat_count() {
+        const char* const base = rec_.data();
+        if (!at(col_, is_digit) && !at(col_, is_sign)) return {};
+        const char* value_end = free_value_end(base + col_, base + rec_.size());
+        if (std::memchr(base + col_, '*', value_end - (base + col_)) == nullptr) return {};
         std::size_t p = col_;
-        bool negative = false;
-        if (p < rec_.size() && (rec_[p] == '+' || rec_[p] == '-')) negative = rec_[p++] == '-';
-        std::size_t digits_start = p;
+        const bool negative = rec_[p] == '-';
+        if (is_sign(rec_[p])) ++p;
+        const std::size_t digits_start = p;
         long v = 0;
-        while (p < rec_.size() && is_digit(rec_[p])) {
+        for (; at(p, is_digit); ++p) {
             if (v < 1000000000L) v = v * 10 + (rec_[p] - '0');
-            ++p;
         }
-        if (p == digits_start || p >= rec_.size() || rec_[p] != '*') return false;
+        if (p == digits_start || p >= rec_.size() || rec_[p] != '*') return {};
         col_ = p + 1;
-        r = negative ? -v : v;
-        return true;
+        return {negative ? -v : v, true};
     }
 
-    // Assigns the number `text` to the n items from `first` on; false with `o` set when
-    // the text is no valid number of an item's kind (that item and later ones keep theirs).
-    bool number(std::span<const InItem> items, std::size_t first, std::size_t n,
-                std::string_view text, Branches branches, Outcome& o) {
-        for (std::size_t k = first; k < first + n; ++k) {
-            const InItem& it = items[k];
-            std::int32_t iv = 0;
-            double rv = 0.0;
-            ParseStatus s = ParseStatus::invalid;
-            if (it.kind == ItemKind::integer) {
-                s = parse_free_integer(text, iv);
-            } else if (it.kind == ItemKind::real) {
-                s = parse_free_real(text, rv);
-            }
+    // A number starts here: a digit, a sign, or a point that does not begin a truth value
+    // (".T.", ".F.").
+    bool starts_number() const {
+        const char c = current();
+        if (is_digit(c) || is_sign(c)) return true;
+        return c == '.' && !at(col_ + 1, is_truth_letter);
+    }
+
+    // Assigns the number text at the current column to `items`, then moves past it. When
+    // it is no valid number of an item's kind, that item and later ones keep their values.
+    Step numbers(std::span<const InItem> items, Branches branches) {
+        const char* const base = rec_.data();
+        const char* value_end = free_value_end(base + col_, base + rec_.size());
+        const std::string_view text(base + col_, static_cast<std::size_t>(value_end - base) - col_);
+        col_ += text.size();
+        for (const InItem& it : items) {
+            const ParseStatus s = store_number(it, text);
             if (s != ParseStatus::ok) {
-                std::string t(text);
-                if (s == ParseStatus::invalid) {
-                    o = fail(branches, "IO-07", "invalid number '" + t + "'");
-                } else if (it.kind == ItemKind::integer) {
-                    o = fail(branches, "IO-37", "integer out of range '" + t + "'");
-                } else {
-                    o = fail(branches, "IO-38", "real out of range '" + t + "'");
-                }
-                return false;
-            }
-            if (it.kind == ItemKind::integer) {
-                *it.integer = iv;
-            } else {
-                *it.real = rv;
+                const char* what = s == ParseStatus::invalid      ? "invalid number '"
+                                   : it.kind == ItemKind::integer ? "integer out of range '"
+                                                                  : "real out of range '";
+                return finish_with(
+                    fail(branches, parse_failure_code(s, it.kind), what + std::string(text) + "'"));
             }
         }
-        return true;
+        end_value();
+        return advance(items.size());
     }
 
+    // A text item among the items of a repeated number takes no number.
+    static ParseStatus store_number(const InItem& it, std::string_view text) {
+        if (it.kind == ItemKind::text) return ParseStatus::invalid;
+        if (it.kind == ItemKind::integer) {
+            std::int32_t v = 0;
+            const ParseStatus s = parse_free_integer(text, v);
+            if (s == ParseStatus::ok) *it.integer = v;
+            return s;
+        }
+        double v = 0.0;
+        const ParseStatus s = parse_free_real(text, v);
+        if (s == ParseStatus::ok) *it.real = v;
+        return s;
+    }
+
+    // A value that is no number where a number stands.
+    Outcome not_a_number(Branches branches) {
+        const char c = current();
+        if (c == '\'' || c == '(' || is_truth_letter(c) || c == '.') {
+            return fail(branches, kValueOfOtherKind,
+                        "a value of another kind where a number stands");
+        }
+        return fail(branches, kInvalidNumber, std::string("invalid character '") + c + "'");
+    }
+
+    // A text value: quoted, with doubled quotes inside, or up to a blank, tab or comma.
+    // A comma alone is a null value.
     void read_text(const InItem& item) {
-        std::string value;
-        char c = rec_[col_];
+        const char c = rec_[col_];
         if (c == ',') {
-            ++col_;  // a null value
+            ++col_;
             return;
         }
-        if (c == '\'' || c == '"') {
-            ++col_;
-            while (col_ < rec_.size()) {
-                if (rec_[col_] == c) {
-                    if (col_ + 1 < rec_.size() && rec_[col_ + 1] == c) {
-                        value.push_back(c);
-                        col_ += 2;
-                        continue;
-                    }
-                    ++col_;
-                    break;
-                }
-                value.push_back(rec_[col_++]);
-            }
-        } else {
-            while (col_ < rec_.size() && !is_blank(rec_[col_]) && rec_[col_] != ',') {
-                value.push_back(rec_[col_++]);
-            }
-        }
-        std::size_t n = std::min(value.size(), item.length);
+        std::string value = c == '\'' || c == '"' ? quoted_text(c) : plain_text();
+        const std::size_t n = std::min(value.size(), item.length);
         std::memcpy(item.text, value.data(), n);
         std::memset(item.text + n, ' ', item.length - n);
-        while (col_ < rec_.size() && is_blank(rec_[col_])) ++col_;
-        if (col_ < rec_.size() && rec_[col_] == ',') ++col_;
+        end_value();
+    }
+
+    std::string quoted_text(char quote) {
+        std::string value;
+        ++col_;
+        while (col_ < rec_.size()) {
+            if (rec_[col_] != quote) {
+                value.push_back(rec_[col_++]);
+            } else if (col_ + 1 < rec_.size() && rec_[col_ + 1] == quote) {
+                value.push_back(quote);
+                col_ += 2;
+            } else {
+                ++col_;
+                break;
+            }
+        }
+        return value;
+    }
+
+    std::string plain_text() {
+        const std::size_t start = col_;
+        while (col_ < rec_.size() && !is_blank(rec_[col_]) && rec_[col_] != ',') ++col_;
+        return std::string(rec_.substr(start, col_ - start));
     }
 
     std::string source() const {
         return unit_ == kInternal ? "an internal record" : describe_unit(unit_);
     }
     Outcome fail_end(Branches b) {
-        if (read_failed_) return read_error(b, "IO-09", "read failure on " + source());
-        return end_of_file(b, source());
+        if (read_failed_)
+            return detail::read_error(b, kSystemFailure, "read failure on " + source());
+        return detail::end_of_file(b, source());
     }
     Outcome fail(Branches b, std::string_view code, const std::string& what) {
-        return read_error(b, code, what + " reading " + source());
+        return detail::read_error(b, code, what + " reading " + source());
     }
 
     int unit_;

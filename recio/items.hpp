@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "recio/outcome.hpp"
 #include "recio/text_field.hpp"
 
 namespace recio {
@@ -47,7 +48,5 @@ struct Branches {
 inline constexpr Branches kNoBranch{false, false};
 inline constexpr Branches kErrBranch{false, true};
 inline constexpr Branches kEndErrBranches{true, true};
-
-enum class Outcome { done, end, error };
 
 }  // namespace recio

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -262,6 +263,7 @@ void write_exact(double magnitude, int e2, bool negative, int w, int d, char* ou
 }  // namespace
 
 void edit_integer(std::int32_t value, int w, char* out) {
+    assert(w >= 1 && out != nullptr);
     const bool negative = value < 0;
     const std::uint32_t magnitude =
         negative ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
@@ -273,6 +275,7 @@ void edit_integer(std::int32_t value, int w, char* out) {
 }
 
 void edit_fixed(double value, int w, int d, char* out) {
+    assert(w >= 1 && d >= 0 && out != nullptr);
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
     const bool negative = (bits >> 63) != 0;
     const int biased = static_cast<int>((bits >> 52) & 0x7ff);

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -166,120 +167,149 @@ inline ParseStatus finish(double magnitude, bool negative, double& out) {
     return finish(magnitude, negative, out);
 }
 
-// A real in text without blanks: [sign] mantissa [exponent]. `implied` decimals apply
-// when the mantissa has no point.
-ParseStatus parse_real_text(const char* p, const char* end, int implied, double& out) {
+// The mantissa of a real text: [sign] digits [. digits], read as far as it goes.
+struct Mantissa {
+    bool negative = false;
+    std::uint64_t value = 0;      // its digits as one integer, exact up to 19 digits
+    std::size_t digits = 0;       // digits read, leading zeros included
+    std::int64_t scale = 0;       // value * 10^scale is the mantissa (with implied decimals)
+    const char* begin = nullptr;  // the digits and point, without the sign
+    const char* end = nullptr;
+};
+
+// Step 1: the sign, digits and point at p. `implied` decimals apply when there is no
+// point.   "-12.5e3" -> {negative, 125, 3 digits, scale -1}, end at the 'e'
+Mantissa read_mantissa(const char* p, const char* end, int implied) {
+    Mantissa m;
+    if (p != end && (*p == '+' || *p == '-')) {
+        m.negative = *p == '-';
+        ++p;
+    }
+    m.begin = p;
+    for (; p != end && is_digit(*p); ++p) m.value = m.value * 10 + static_cast<unsigned>(*p - '0');
+    m.digits = static_cast<std::size_t>(p - m.begin);
+    m.scale = -implied;
+    if (p != end && *p == '.') {
+        const char* const frac_begin = ++p;
+        for (; p != end && is_digit(*p); ++p) {
+            m.value = m.value * 10 + static_cast<unsigned>(*p - '0');
+        }
+        const auto frac = static_cast<std::size_t>(p - frac_begin);
+        m.digits += frac;
+        m.scale = -static_cast<std::int64_t>(frac);
+    }
+    m.end = p;
+    return m;
+}
+
+// Step 2: the exponent that makes up the rest of the text [p, end): nothing, or an
+// exponent letter or a sign, then a signed integer.   "e+03" -> 3   "-1" -> -1
+ParseStatus read_exponent(const char* p, const char* end, std::int64_t& exponent) {
+    exponent = 0;
+    if (p == end) return ParseStatus::ok;
+    if (is_exponent_letter(*p)) {
+        ++p;
+    } else if (*p != '+' && *p != '-') {
+        return ParseStatus::invalid;
+    }
     bool negative = false;
     if (p != end && (*p == '+' || *p == '-')) {
         negative = *p == '-';
         ++p;
     }
-    const char* const m_begin = p;
-    std::uint64_t mantissa = 0;
-    while (p != end && is_digit(*p)) {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-        ++p;
+    if (p == end) return ParseStatus::invalid;
+    for (; p != end; ++p) {
+        if (!is_digit(*p)) return ParseStatus::invalid;
+        if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
     }
-    std::size_t digits = static_cast<std::size_t>(p - m_begin);
-    std::int64_t scale = -implied;
-    if (p != end && *p == '.') {
-        ++p;
-        const char* const frac_begin = p;
-        while (p != end && is_digit(*p)) {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p - '0');
-            ++p;
-        }
-        const std::size_t frac = static_cast<std::size_t>(p - frac_begin);
-        digits += frac;
-        scale = -static_cast<std::int64_t>(frac);
-    }
-    if (digits == 0) return ParseStatus::invalid;
-    const char* const m_end = p;
-
-    std::int64_t exponent = 0;
-    if (p != end) {
-        if (is_exponent_letter(*p)) {
-            ++p;
-        } else if (*p != '+' && *p != '-') {
-            return ParseStatus::invalid;
-        }
-        bool exp_negative = false;
-        if (p != end && (*p == '+' || *p == '-')) {
-            exp_negative = *p == '-';
-            ++p;
-        }
-        if (p == end) return ParseStatus::invalid;
-        for (; p != end; ++p) {
-            if (!is_digit(*p)) return ParseStatus::invalid;
-            if (exponent < kExponentCap) exponent = exponent * 10 + (*p - '0');
-        }
-        if (exp_negative) exponent = -exponent;
-    }
-
-    // Up to 19 digits (leading zeros included) the mantissa is exact in 64 bits.
-    if (digits <= 19) {
-        if (mantissa == 0) {
-            out = negative ? -0.0 : 0.0;
-            return ParseStatus::ok;
-        }
-        scale += exponent;
-        if (mantissa <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
-            double value = static_cast<double>(mantissa);
-            value = scale < 0 ? value / kPow10[-scale] : value * kPow10[scale];
-            out = negative ? -value : value;
-            return ParseStatus::ok;
-        }
-    }
-    return convert_general(m_begin, m_end, exponent, implied, negative, out);
+    if (negative) exponent = -exponent;
+    return ParseStatus::ok;
 }
 
-// Copies the field without its blanks into `small`, or into `large` when the field is
-// longer than `small`; sets `begin` and returns the end of the copy.
-const char* squeeze_blanks(std::string_view field, char* small, std::size_t small_size,
-                           std::string& large, const char*& begin) {
+// Step 3: the nearest double. Up to 19 digits (leading zeros included) the mantissa is
+// exact in 64 bits, and with a small scale one exact multiplication or division gives
+// the correctly rounded result; everything else takes the general conversion.
+ParseStatus convert(const Mantissa& m, std::int64_t exponent, int implied, double& out) {
+    if (m.digits <= 19) {
+        if (m.value == 0) {
+            out = m.negative ? -0.0 : 0.0;
+            return ParseStatus::ok;
+        }
+        const std::int64_t scale = m.scale + exponent;
+        if (m.value <= (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+            double value = static_cast<double>(m.value);
+            value = scale < 0 ? value / kPow10[-scale] : value * kPow10[scale];
+            out = m.negative ? -value : value;
+            return ParseStatus::ok;
+        }
+    }
+    return convert_general(m.begin, m.end, exponent, implied, m.negative, out);
+}
+
+// A real in text without blanks: [sign] mantissa [exponent]. `implied` decimals apply
+// when the mantissa has no point.
+ParseStatus parse_real_text(const char* p, const char* end, int implied, double& out) {
+    const Mantissa m = read_mantissa(p, end, implied);
+    if (m.digits == 0) return ParseStatus::invalid;
+    std::int64_t exponent = 0;
+    if (read_exponent(m.end, end, exponent) != ParseStatus::ok) return ParseStatus::invalid;
+    return convert(m, exponent, implied, out);
+}
+
+// The field without its blanks, copied into `small`, or into `large` when the field is
+// longer than `small`.
+template <std::size_t N>
+std::string_view without_blanks(std::string_view field, char (&small)[N], std::string& large) {
     char* dst = small;
-    if (field.size() > small_size) {
+    if (field.size() > N) {
         large.resize(field.size());
         dst = large.data();
     }
-    begin = dst;
+    char* const begin = dst;
     for (const char c : field) {
         if (c != ' ') *dst++ = c;
     }
-    return dst;
+    return {begin, static_cast<std::size_t>(dst - begin)};
 }
 
 }  // namespace
 
 const char* free_value_end(const char* p, const char* end) {
+    assert(p <= end);
     while (p != end && !ends_value(*p)) ++p;
     return p;
 }
 
 // The common texts (a sign, up to 19 digits with at most one point) are read in the
 // same pass that finds their end; every other text is found first and read whole.
-ParseStatus parse_free_integer_at(const char* p, const char* end, std::int32_t& out,
-                                  const char*& stop) {
+Parsed<std::int32_t> parse_free_integer_at(const char* p, const char* end) {
+    assert(p <= end);
     const char* q = p;
     bool negative = false;
     if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
     const char* const digits = q;
     std::uint64_t magnitude = 0;
     while (q != end && is_digit(*q) && q - digits < 10) magnitude = magnitude * 10 + (*q++ - '0');
+    Parsed<std::int32_t> r;
     if (q != digits && (q == end || ends_value(*q))) {
         const std::uint64_t limit =
             negative ? std::uint64_t{1} << 31 : (std::uint64_t{1} << 31) - 1;
-        stop = q;
-        if (magnitude > limit) return ParseStatus::range;
-        out = negative ? static_cast<std::int32_t>(0 - magnitude)
-                       : static_cast<std::int32_t>(magnitude);
-        return ParseStatus::ok;
+        r.end = q;
+        if (magnitude > limit) {
+            r.status = ParseStatus::range;
+            return r;
+        }
+        r.value = negative ? static_cast<std::int32_t>(0 - magnitude)
+                           : static_cast<std::int32_t>(magnitude);
+        return r;
     }
-    stop = free_value_end(q, end);
-    return parse_integer_text(p, stop, out);
+    r.end = free_value_end(q, end);
+    r.status = parse_integer_text(p, r.end, r.value);
+    return r;
 }
 
-ParseStatus parse_free_real_at(const char* p, const char* end, double& out, const char*& stop) {
+Parsed<double> parse_free_real_at(const char* p, const char* end) {
+    assert(p <= end);
     const char* q = p;
     bool negative = false;
     if (q != end && (*q == '+' || *q == '-')) negative = *q++ == '-';
@@ -293,14 +323,16 @@ ParseStatus parse_free_real_at(const char* p, const char* end, double& out, cons
         take_digits(q, end, mantissa, digits);
         scale = before - digits;
     }
+    Parsed<double> r;
     if (digits > 0 && (q == end || ends_value(*q)) && mantissa <= (std::uint64_t{1} << 53)) {
-        stop = q;
-        double value = static_cast<double>(mantissa) / kPow10[-scale];
-        out = negative ? -value : value;
-        return ParseStatus::ok;
+        r.end = q;
+        const double value = static_cast<double>(mantissa) / kPow10[-scale];
+        r.value = negative ? -value : value;
+        return r;
     }
-    stop = free_value_end(q, end);
-    return parse_real_text(p, stop, 0, out);
+    r.end = free_value_end(q, end);
+    r.status = parse_real_text(p, r.end, 0, r.value);
+    return r;
 }
 
 ParseStatus parse_free_integer(std::string_view text, std::int32_t& out) {
@@ -314,25 +346,24 @@ ParseStatus parse_free_real(std::string_view text, double& out) {
 ParseStatus parse_field_integer(std::string_view field, std::int32_t& out) {
     char small[128];
     std::string large;
-    const char* begin = nullptr;
-    const char* end = squeeze_blanks(field, small, sizeof small, large, begin);
-    if (begin == end) {
+    const std::string_view text = without_blanks(field, small, large);
+    if (text.empty()) {
         out = 0;
         return ParseStatus::ok;
     }
-    return parse_integer_text(begin, end, out);
+    return parse_integer_text(text.data(), text.data() + text.size(), out);
 }
 
 ParseStatus parse_field_real(std::string_view field, int d, double& out) {
+    assert(d >= 0);
     char small[128];
     std::string large;
-    const char* begin = nullptr;
-    const char* end = squeeze_blanks(field, small, sizeof small, large, begin);
-    if (begin == end) {
+    const std::string_view text = without_blanks(field, small, large);
+    if (text.empty()) {
         out = 0.0;
         return ParseStatus::ok;
     }
-    return parse_real_text(begin, end, d, out);
+    return parse_real_text(text.data(), text.data() + text.size(), d, out);
 }
 
 }  // namespace recio

@@ -30,12 +30,19 @@ ParseStatus parse_free_real(std::string_view text, double& out);
 // slash or ')', or at `end`.  free_value_end("12.5, 3") points at the comma.
 const char* free_value_end(const char* p, const char* end);
 
+// A number read in place: its status, its value (when ok) and where its text ends.
+template <class T>
+struct Parsed {
+    ParseStatus status = ParseStatus::ok;
+    T value{};
+    const char* end = nullptr;
+};
+
 // The free-field value text that starts at `p` (and runs as free_value_end says), read
-// as parse_free_integer / parse_free_real would read it; `stop` receives its end.
-//   "201,115" -> 201, stop at the comma
-ParseStatus parse_free_integer_at(const char* p, const char* end, std::int32_t& out,
-                                  const char*& stop);
-ParseStatus parse_free_real_at(const char* p, const char* end, double& out, const char*& stop);
+// as parse_free_integer / parse_free_real would read it. Requires p <= end.
+//   "201,115" -> {ok, 201, end at the comma}
+Parsed<std::int32_t> parse_free_integer_at(const char* p, const char* end);
+Parsed<double> parse_free_real_at(const char* p, const char* end);
 
 // Iw input field: blanks anywhere are ignored; optional sign, then digits; all blanks
 // is 0. A sign alone or any other character: invalid; outside 4-byte range: range.
@@ -44,6 +51,7 @@ ParseStatus parse_field_integer(std::string_view field, std::int32_t& out);
 
 // Fw.d input field: blanks anywhere are ignored; all blanks is 0.0. Syntax as for a
 // free-field real. Without a decimal point the last d digits are the decimals.
+// Requires d >= 0.
 //   ("1.234 ", 0) -> 1.234   ("1234  ", 0) -> 1234.0   ("1234  ", 3) -> 1.234
 //   ("12  ", 1) -> 1.2       ("1,2   ", 0) -> invalid
 ParseStatus parse_field_real(std::string_view field, int d, double& out);

@@ -5,7 +5,9 @@
 #include <cstdlib>
 
 #include "recio/channel.hpp"
+#include "recio/stop_testing.hpp"
 #include "recio/text_field.hpp"
+#include "recio/write_fully.hpp"
 
 namespace recio {
 
@@ -25,14 +27,7 @@ bool& stopping() {
 void write_line(std::string_view text) {
     std::string line(text);
     line.append("\r\n");
-    const char* p = line.data();
-    std::size_t left = line.size();
-    while (left > 0) {
-        ssize_t n = ::write(STDOUT_FILENO, p, left);
-        if (n <= 0) return;
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
+    write_fully(STDOUT_FILENO, line);  // nowhere left to report a failure
 }
 
 }  // namespace

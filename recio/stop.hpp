@@ -3,7 +3,6 @@
 // recently opened first.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -20,18 +19,5 @@ namespace recio {
 
 // End of run by the program's last statement: like a final stop without a stop line.
 [[noreturn]] void end_of_run();
-
-// For tests: when set, ERROR_STOP calls this instead of ending the process. The
-// handler must not return (it throws); channels stay as they are.
-using ErrorStopHandler = std::function<void(const std::string& code, const std::string& message)>;
-void set_error_stop_handler(ErrorStopHandler handler);
-
-// Thrown by the handler that tests install with `intercept_error_stops()`.
-struct ErrorStopped {
-    std::string code;
-    std::string message;
-};
-// Makes ERROR_STOP throw ErrorStopped (for unit tests of failure codes).
-void intercept_error_stops();
 
 }  // namespace recio

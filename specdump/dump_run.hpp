@@ -68,7 +68,7 @@ struct DumpRun {
 void READ_NAMES(DumpRun& run);
 void SIZE_SPB(DumpRun& run);
 void OPEN_DUMP_SET(DumpRun& run);
-[[noreturn]] void CLOSE_DUMP_SET(DumpRun& run);
+void CLOSE_DUMP_SET(DumpRun& run);
 
 // The spectra.
 void LOAD_SPB(DumpRun& run);

@@ -12,11 +12,10 @@ namespace {
 
 // Opens an output file on `unit` and empties it. A channel keeps a file's former content
 // until its first record is written; emptying it at once means a run that ends before
-// writing (or writes nothing) never leaves an earlier run's records behind. A file the
-// channel cannot write is left alone: its first write ends the run (IO-30).
+// writing (or writes nothing) never leaves an earlier run's records behind.
 void open_empty_output(int unit, const std::string& name) {
     recio::OPEN_CHANNEL(unit, name, {.status = "unknown"});
-    recio::EMPTY_CHANNEL(unit);
+    recio::empty_channel(unit);
 }
 
 }  // namespace
@@ -43,7 +42,6 @@ void CLOSE_DUMP_SET(DumpRun&) {
     recio::CLOSE_CHANNEL(kDumpChannel);
     recio::CLOSE_CHANNEL(kPointCountChannel);
     // len.file (channel 2) is closed by the end of the run.
-    recio::FINAL_STOP("");
 }
 
 }  // namespace specdump

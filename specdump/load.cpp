@@ -18,11 +18,12 @@ void LOAD_SPB(DumpRun& run) {
     // Left uninitialised: only the values read are ever looked at (DumpRun::x), so a byte
     // count larger than the file costs no memory beyond what the file holds.
     run.values = std::make_unique_for_overwrite<double[]>(static_cast<std::size_t>(n));
-    std::size_t got = 0;
-    run.error_code = recio::read_raw(kSpbChannel, run.values.get(),
-                                     static_cast<std::size_t>(n) * sizeof(double), got);
+    const recio::RawRead r = recio::read_raw(kSpbChannel, run.values.get(),
+                                             static_cast<std::size_t>(n) * sizeof(double));
+    // The status is reported as its number: 0 complete, -1 ended early, 9 failed.
+    run.error_code = static_cast<std::int32_t>(r.status);
     // A failed read keeps the whole values read before the failing one.
-    run.values_read = static_cast<std::int64_t>(got / sizeof(double));
+    run.values_read = static_cast<std::int64_t>(r.got / sizeof(double));
     recio::FREE_WRITE(recio::kConsole, {run.error_code});
 }
 

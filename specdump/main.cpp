@@ -1,5 +1,6 @@
 // specdump: lists the header and the spectra of an spb file on the console and writes
 // them to a dump file and a point-count file. One pass over one run state.
+#include "recio/stop.hpp"
 #include "specdump/dump_run.hpp"
 
 int main() {
@@ -13,4 +14,5 @@ int main() {
     specdump::WRITE_DUMP(run);
     specdump::REPORT_STATUS(run);
     specdump::CLOSE_DUMP_SET(run);
+    recio::end_of_run();  // no stop text: the run ends by its last statement
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "recio/channel.hpp"
+#include "recio/failure_codes.hpp"
 #include "recio/free_field.hpp"
 #include "recio/stop.hpp"
 #include "specdump/dump_run.hpp"
@@ -83,8 +84,8 @@ std::string run_len(std::string_view name) {
     recio::flush_console();
     int err_pipe[2];
     if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
-        recio::ERROR_STOP("IO-09", std::string(std::strerror(errno)) +
-                                       " starting the sizing program " + kLenProgram);
+        recio::ERROR_STOP(recio::kSystemFailure, std::string(std::strerror(errno)) +
+                                                     " starting the sizing program " + kLenProgram);
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -95,8 +96,8 @@ std::string run_len(std::string_view name) {
     ::close(err_pipe[1]);
     if (err != 0) {
         ::close(err_pipe[0]);
-        recio::ERROR_STOP("IO-09", std::string(std::strerror(err)) +
-                                       " starting the sizing program " + kLenProgram);
+        recio::ERROR_STOP(recio::kSystemFailure, std::string(std::strerror(err)) +
+                                                     " starting the sizing program " + kLenProgram);
     }
     std::string said = read_all(err_pipe[0]);
     ::close(err_pipe[0]);
@@ -131,7 +132,7 @@ void SIZE_SPB(DumpRun& run) {
     if (!why.empty()) {
         // A missing spb file is refused like any missing input (IO-21).
         bool missing = ::access(std::string(spb).c_str(), F_OK) != 0 && errno == ENOENT;
-        recio::ERROR_STOP(missing ? "IO-21" : kNotSized,
+        recio::ERROR_STOP(missing ? recio::kMissingFile : kNotSized,
                           "cannot size the spb file " + std::string(spb) + ": " + why);
     }
     recio::OPEN_CHANNEL(kSizeChannel, kCountFile, {.status = "old"});

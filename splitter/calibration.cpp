@@ -39,7 +39,8 @@ void WRITE_CALIBRATED(RunState& st) {
     for (int j = 0; j < kMeasured; ++j) st.calibrated[j] = st.values[j + offset] * st.factors[k][j];
     begin_timed_record(st);
     for (double v : st.calibrated) st.out_items.emplace_back(v);
-    recio::FORMAT_WRITE(st.data_channel + kCalibratedChannelOffset, st.data_format, st.out_items);
+    recio::FORMAT_WRITE(st.route->data_channel + kCalibratedChannelOffset, st.data_format,
+                        st.out_items);
 }
 
 }  // namespace splitter

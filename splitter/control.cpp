@@ -1,4 +1,5 @@
-// Start-up reads of the control file `infile`, one way per edition, and the CR10 open.
+// Start-up reads of the control file `infile` (the calibrating and basic editions; the
+// flight-dated edition reads its own in edition_dated.cpp), and the CR10 open.
 #include "recio/channel.hpp"
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
@@ -9,14 +10,6 @@ namespace splitter {
 
 namespace {
 
-// The last flight date whose status record lines hold 12 values; later flights write 14.
-constexpr std::int32_t kLastTwelveValueFlight = 20080424;
-constexpr int kStatusDataEntry = 7;  // nummit entry of ID 205 in the flight-dated edition
-
-void open_control() {
-    recio::OPEN_CHANNEL(kControlChannel, "infile", {.status = "old"});
-}
-
 const recio::Format& a10() {
     static const recio::Format f("(A10)");
     return f;
@@ -25,6 +18,7 @@ const recio::Format& a11() {
     static const recio::Format f("(A11)");
     return f;
 }
+
 // Reads the next control line into the name field `field`, as (A<length>) does, and
 // warns when the line goes on past the field: the name used is then cut.
 void read_name(recio::TextField& field, std::string_view what) {
@@ -34,7 +28,12 @@ void read_name(recio::TextField& field, std::string_view what) {
     recio::assign_name(field, line.view(), what);
 }
 
-// Lines 1 to 3 of the control file, and the echo of the CR10 file name.
+}  // namespace
+
+void open_control() {
+    recio::OPEN_CHANNEL(kControlChannel, "infile", {.status = "old"});
+}
+
 void read_stem_and_input(RunState& st) {
     recio::FORMAT_READ(kControlChannel, a10(), {st.first_line});
     recio::FORMAT_READ(kControlChannel, a11(), {st.stem});
@@ -42,12 +41,14 @@ void read_stem_and_input(RunState& st) {
     recio::FREE_WRITE(recio::kConsole, {"Input data file is: ", st.cr10_name});
 }
 
-}  // namespace
+void read_out_path(RunState& st) {
+    read_name(st.out_path, "control file's output path");
+}
 
 void calibrating::READ_CONTROL(RunState& st) {
     open_control();
     read_stem_and_input(st);
-    read_name(st.out_path, "control file's output path");
+    read_out_path(st);
     recio::FREE_WRITE(recio::kConsole, {"Output Path = ", st.out_path});
     auto& n = st.cal_names;
     for (std::size_t k = 0; k < n.size(); ++k) {
@@ -55,21 +56,6 @@ void calibrating::READ_CONTROL(RunState& st) {
     }
     recio::FREE_WRITE(recio::kConsole,
                       {n[0].trimmed(), n[1].trimmed(), n[2].trimmed(), n[3].trimmed()});
-}
-
-void dated::READ_CONTROL(RunState& st) {
-    static const recio::Format i8("(I8)");
-    open_control();
-    read_stem_and_input(st);
-    read_name(st.out_path, "control file's output path");
-    recio::CLOSE_CHANNEL(kControlChannel);
-    recio::FREE_WRITE(recio::kConsole, {"Output Path = ", st.out_path});
-    st.flight_date.assign(st.stem.view().substr(0, st.flight_date.size()));
-    recio::FORMAT_READ(st.flight_date.view(), i8, {st.iflt});
-    if (st.iflt <= kLastTwelveValueFlight) st.nummit[kStatusDataEntry - 1] = 12;
-    recio::FREE_WRITE(recio::kConsole,
-                      {"iflt=", st.iflt, " nummit(7)=", st.nummit[kStatusDataEntry - 1]});
-    recio::FREE_WRITE(recio::kConsole, {"input file for CR10 data=", st.cr10_name});
 }
 
 void basic::READ_CONTROL(RunState& st) {
@@ -81,7 +67,7 @@ void basic::READ_CONTROL(RunState& st) {
 }
 
 void OPEN_CR10(RunState& st) {
-    recio::OpenSpec attrs{.status = "OLD", .record_length = 512, .access = "sequential"};
+    recio::OpenAttrs attrs{.status = "OLD", .record_length = 512, .access = "sequential"};
     if (st.ed.cr10_read_only) attrs.action = "read";
     recio::OPEN_CHANNEL(kCr10Channel, st.cr10_name.view(), attrs);
     if (recio::cr_line_ends_only(kCr10Channel)) {

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
@@ -66,21 +68,21 @@ void check_interval(RunState& st) {
 
 }  // namespace
 
-Outcome DECODE_TIME(RunState& st) {
-    if (!read_id_and_time(st, true)) return Outcome::bad_data;
-    if (carries_time(st.id) && !split_hhmm(st)) return Outcome::bad_data;
+LineOutcome DECODE_TIME(RunState& st) {
+    if (!read_id_and_time(st, true)) return LineOutcome::bad_data;
+    if (carries_time(st.id) && !split_hhmm(st)) return LineOutcome::bad_data;
     if (st.first_record) st.ref_day = st.day;
     std::int64_t day_seconds = (static_cast<std::int64_t>(st.day) - st.ref_day) *
                                static_cast<std::int64_t>(kSecondsPerDay);
     st.time = time_of_day(st) + static_cast<double>(day_seconds);
     if (fixes_reference(st.id)) st.first_record = false;
     check_interval(st);
-    return Outcome::done;
+    return LineOutcome::done;
 }
 
-Outcome basic::DECODE_TIME(RunState& st) {
-    if (!read_id_and_time(st, false)) return Outcome::bad_data;
-    if (fixes_reference(st.id) && !split_hhmm(st)) return Outcome::bad_data;
+LineOutcome basic::DECODE_TIME(RunState& st) {
+    if (!read_id_and_time(st, false)) return LineOutcome::bad_data;
+    if (fixes_reference(st.id) && !split_hhmm(st)) return LineOutcome::bad_data;
     // One midnight roll-over: a time of day before that of the first timed line is
     // taken as the next day's.
     if (!st.first_record && time_of_day(st) < st.start_of_day) st.hour += 24;
@@ -88,24 +90,39 @@ Outcome basic::DECODE_TIME(RunState& st) {
     if (st.first_record) st.start_of_day = st.time;
     if (fixes_reference(st.id)) st.first_record = false;
     check_interval(st);
-    return Outcome::done;
+    return LineOutcome::done;
 }
 
-std::int32_t value_count(const RunState& st, int data_channel) {
-    return st.nummit[static_cast<std::size_t>(data_channel - st.ed.nummit_base - 1)];
-}
-
-Outcome READ_VALUES(RunState& st) {
-    std::size_t n = static_cast<std::size_t>(value_count(st, st.data_channel));
-    std::span<const recio::InItem> items(st.value_items.data(), n + 1);
-    switch (recio::FREE_READ(st.record, items, recio::kEndErrBranches)) {
-        case recio::Outcome::done:
-            return Outcome::done;
-        case recio::Outcome::end:
-            return Outcome::short_line;
-        default:
-            return Outcome::bad_data;
+const IdRoute* find_route(const RunState& st, std::int32_t id) {
+    for (const IdRoute& r : st.routes) {
+        if (r.id == id) return &r;
     }
+    return nullptr;
+}
+
+IdRoute& route_of(RunState& st, std::int32_t id) {
+    for (IdRoute& r : st.routes) {
+        if (r.id == id) return r;
+    }
+    throw std::logic_error("the edition has no route for ID " + std::to_string(id));
+}
+
+LineOutcome line_outcome(recio::Outcome read) {
+    switch (read) {
+        case recio::Outcome::done:
+            return LineOutcome::done;
+        case recio::Outcome::end:
+            return LineOutcome::short_line;
+        case recio::Outcome::error:
+            break;
+    }
+    return LineOutcome::bad_data;
+}
+
+LineOutcome READ_VALUES(RunState& st) {
+    const auto n = static_cast<std::size_t>(st.route->value_count);
+    std::span<const recio::InItem> items(st.value_items.data(), n + 1);
+    return line_outcome(recio::FREE_READ(st.record, items, recio::kEndErrBranches));
 }
 
 }  // namespace splitter

@@ -1,4 +1,7 @@
 // The run driver: start-up, the record loop over the CR10 file, and the end of run.
+#include <stdexcept>
+#include <string>
+
 #include "recio/format.hpp"
 #include "recio/stop.hpp"
 #include "splitter/run_state.hpp"
@@ -7,15 +10,40 @@ namespace splitter {
 
 namespace {
 
-const IdRoute* route_of(const Edition& ed, std::int32_t id) {
-    for (const IdRoute& r : ed.routes) {
-        if (r.id == id) return &r;
-    }
-    return nullptr;
-}
-
 bool is_calibrated_id(std::int32_t id) {
     return id >= 201 && id <= 204;
+}
+
+// An edition table whose value count does not fit the value list is a fault of the
+// program, found before any file is touched.
+void check_value_counts(const Edition& ed) {
+    for (const IdRoute& r : ed.routes) {
+        if (r.value_count < 0 || r.value_count > kMaxValues) {
+            throw std::logic_error("value count " + std::to_string(r.value_count) + " of ID " +
+                                   std::to_string(r.id) + " does not fit the value list");
+        }
+    }
+}
+
+// Splits one line read into the line buffer: its time stamp, its values on its data
+// channel, the calibrated and status records of the IDs that have them.
+LineOutcome SPLIT_LINE(RunState& st) {
+    const Edition& ed = st.ed;
+    st.record = st.line.trimmed();
+    if (ed.decode_time(st) != LineOutcome::done) return LineOutcome::bad_data;
+    st.route = find_route(st, st.id);
+    if (st.route == nullptr) {
+        LOG_BAD_ID(st);
+        return LineOutcome::done;
+    }
+    if (LineOutcome values = READ_VALUES(st); values != LineOutcome::done) return values;
+    WRITE_DATA(st);
+    if (ed.calibrates && is_calibrated_id(st.id)) WRITE_CALIBRATED(st);
+    if (st.id == 205) {
+        if (LineOutcome status = WRITE_STATUS(st); status != LineOutcome::done) return status;
+    }
+    st.prev_id = st.id;
+    return LineOutcome::done;
 }
 
 }  // namespace
@@ -24,10 +52,11 @@ RunState::RunState(const Edition& e)
     : ed(e),
       stem(e.stem_length),
       cr10_name(e.cr10_name_length),
-      nummit(e.nummit),
+      routes(e.routes),
       data_format(e.data_format),
       status_format(e.status_format),
       neg_format(e.neg_format) {
+    check_value_counts(e);
     value_items.reserve(kMaxValues + 1);
     value_items.emplace_back(id);
     for (double& v : values) value_items.emplace_back(v);
@@ -53,40 +82,12 @@ void run_splitter(const Edition& ed) {
             LOG_UNREADABLE(st);
             continue;
         }
-        st.record = st.line.trimmed();
-        if (ed.decode_time(st) != Outcome::done) {
-            LOG_BAD_DATA(st);
-            continue;
-        }
-        const IdRoute* route = route_of(ed, st.id);
-        if (route == nullptr) {
-            LOG_BAD_ID(st);
-            continue;
-        }
-        st.data_channel = route->data_channel;
-        Outcome values = READ_VALUES(st);
-        if (values == Outcome::bad_data) {
-            LOG_BAD_DATA(st);
-            continue;
-        }
-        if (values == Outcome::short_line) {
+        LineOutcome line = SPLIT_LINE(st);
+        if (line == LineOutcome::bad_data) LOG_BAD_DATA(st);
+        if (line == LineOutcome::short_line) {
             short_line = true;
             break;
         }
-        WRITE_DATA(st);
-        if (ed.calibrates && is_calibrated_id(st.id)) WRITE_CALIBRATED(st);
-        if (st.id == 205) {
-            Outcome status = WRITE_STATUS(st);
-            if (status == Outcome::bad_data) {
-                LOG_BAD_DATA(st);
-                continue;
-            }
-            if (status == Outcome::short_line) {
-                short_line = true;
-                break;
-            }
-        }
-        st.prev_id = st.id;
     }
 
     RUN_SUMMARY(st, short_line);

@@ -11,12 +11,17 @@ namespace splitter {
 
 struct RunState;
 
-enum class Outcome { done, bad_data, short_line };
+// What became of one CR10 line: split, logged as bad data, or cut short by the end of
+// the line buffer, which ends the run.
+enum class LineOutcome { done, bad_data, short_line };
 
-// An accepted record ID and the data channel its data records go to.
+// An accepted record ID, the data channel its data records go to and the number of
+// values its lines hold after the ID.
+//   {205, 26, 12}: ID 205 lines hold 12 values, written to channel 26
 struct IdRoute {
     std::int32_t id;
     int data_channel;
+    std::int32_t value_count;
 };
 
 // One file of the output set: its name is output path + prefix + flight stem + suffix.
@@ -31,11 +36,9 @@ struct Edition {
     // Start-up: reads the control file (and whatever else the edition reads first).
     void (*read_control)(RunState&);
     // Reads the ID and time fields of the line buffer and makes the time stamp.
-    Outcome (*decode_time)(RunState&);
+    LineOutcome (*decode_time)(RunState&);
 
     std::vector<IdRoute> routes;
-    std::vector<std::int32_t> nummit;  // value count of data channel nummit_base + k (k from 1)
-    int nummit_base;
     bool calibrates;  // reads calibration factors and writes the O files
 
     std::size_t cr10_name_length;  // field of the CR10 file name

@@ -1,11 +1,6 @@
-// Entry of flysort. Built twice from this source: the calibrating edition, and with
-// FLYSORT_DATED defined the flight-dated edition.
+// Entry of flysort, the calibrating edition of the splitter.
 #include "splitter/edition.hpp"
 
 int main() {
-#ifdef FLYSORT_DATED
-    splitter::run_splitter(splitter::dated_edition());
-#else
     splitter::run_splitter(splitter::calibrating_edition());
-#endif
 }

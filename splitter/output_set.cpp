@@ -37,7 +37,7 @@ void OPEN_SPLIT_SET(RunState& st) {
                                 [](const OutputFile& f) { return f.channel == kErrChannel; });
         recio::FREE_WRITE(recio::kConsole, {" Output file ex. ", file_name(st, *err)});
     }
-    const recio::OpenSpec attrs{.status = "unknown", .record_length = 512, .access = "sequential"};
+    const recio::OpenAttrs attrs{.status = "unknown", .record_length = 512, .access = "sequential"};
     for (const OutputFile& f : ed.files) {
         recio::OPEN_CHANNEL(f.channel, file_name(st, f).view(), attrs);
     }
@@ -59,9 +59,9 @@ void begin_timed_record(RunState& st) {
 
 void WRITE_DATA(RunState& st) {
     begin_timed_record(st);
-    std::int32_t n = value_count(st, st.data_channel);
-    for (std::int32_t i = 0; i < n; ++i) st.out_items.emplace_back(st.values[i]);
-    recio::FORMAT_WRITE(st.data_channel, st.data_format, st.out_items);
+    for (std::int32_t i = 0; i < st.route->value_count; ++i)
+        st.out_items.emplace_back(st.values[i]);
+    recio::FORMAT_WRITE(st.route->data_channel, st.data_format, st.out_items);
 }
 
 void CLOSE_SPLIT_SET(RunState& st) {

@@ -40,8 +40,9 @@ struct RunState {
     std::array<recio::TextField, 4> cal_names{recio::TextField(50), recio::TextField(50),
                                               recio::TextField(50), recio::TextField(50)};
     recio::TextField flight_date{8};
-    std::int32_t iflt = 0;
-    std::vector<std::int32_t> nummit;  // the edition's value counts, as this run sets them
+    std::int32_t iflt = 0;  // the flight date as an integer, yyyymmdd (flight-dated edition)
+    // The edition's ID routes, with the value counts as this run sets them.
+    std::vector<IdRoute> routes;
 
     double factors[4][kMeasured] = {};  // factor j of calibration file k: factors[k][j]
 
@@ -52,10 +53,10 @@ struct RunState {
     std::string_view record;
 
     // Counters.
-    std::int32_t line_no = 0;
-    std::int32_t bad_id_count = 0;
-    std::int32_t bad_data_count = 0;
-    std::int32_t neg_count = 0;
+    std::int32_t line_no = 0;         // CR10 lines read, the current one included
+    std::int32_t bad_id_count = 0;    // lines whose ID has no route (logged in the ERR file)
+    std::int32_t bad_data_count = 0;  // unreadable lines and lines with bad data (U file)
+    std::int32_t neg_count = 0;       // time stamps earlier than the one before (N file)
 
     // Time base.
     std::int32_t id = 0;
@@ -72,7 +73,7 @@ struct RunState {
     double start_of_day = 0.0;  // time of day of the first timed line (basic edition)
     bool first_record = true;
 
-    int data_channel = 0;
+    const IdRoute* route = nullptr;  // the route of the current line's ID
     double values[kMaxValues] = {};
     double calibrated[kMeasured] = {};
     std::int32_t status_words[kStatusWords] = {};
@@ -89,6 +90,10 @@ struct RunState {
     std::vector<recio::OutItem> out_items;
 };
 
+// What a read of the line's values means for the line: the values are there, a value
+// does not read (bad data), or the line ended before its last value (short line).
+LineOutcome line_outcome(recio::Outcome read);
+
 // Operations of a run, in the order the driver calls them.
 // Each edition reads its own control file; the basic edition also keeps its own time.
 namespace calibrating {
@@ -99,16 +104,16 @@ void READ_CONTROL(RunState& st);
 }
 namespace basic {
 void READ_CONTROL(RunState& st);
-Outcome DECODE_TIME(RunState& st);
+LineOutcome DECODE_TIME(RunState& st);
 }  // namespace basic
 void READ_CALFACS(RunState& st);
 void OPEN_CR10(RunState& st);
 void OPEN_SPLIT_SET(RunState& st);
-Outcome DECODE_TIME(RunState& st);
-Outcome READ_VALUES(RunState& st);
+LineOutcome DECODE_TIME(RunState& st);
+LineOutcome READ_VALUES(RunState& st);
 void WRITE_DATA(RunState& st);
 void WRITE_CALIBRATED(RunState& st);
-Outcome WRITE_STATUS(RunState& st);
+LineOutcome WRITE_STATUS(RunState& st);
 void LOG_UNREADABLE(RunState& st);
 void LOG_BAD_DATA(RunState& st);
 void LOG_BAD_ID(RunState& st);
@@ -116,11 +121,18 @@ void RUN_SUMMARY(RunState& st, bool short_line);
 void CLOSE_SPLIT_SET(RunState& st);
 
 // Helpers shared by the operations.
+// The control file: its open, lines 1 to 3 (first line, stem, CR10 file name, with the
+// echo of the name) and the output path line.
+void open_control();
+void read_stem_and_input(RunState& st);
+void read_out_path(RunState& st);
+// The route of `id` in this run's routes, or nullptr when the ID is not accepted.
+const IdRoute* find_route(const RunState& st, std::int32_t id);
+// The route of an ID the edition accepts.
+IdRoute& route_of(RunState& st, std::int32_t id);
 // Puts the time columns of the current line into st.out_items (cleared first).
 void begin_timed_record(RunState& st);
 // Expands the low n bits of `word` into bits[0..n): bit i is the bit of weight 2^i.
 void STATUS_C(std::int32_t word, std::int32_t* bits, int n);
-// Value count of a data channel.
-std::int32_t value_count(const RunState& st, int data_channel);
 
 }  // namespace splitter

@@ -13,25 +13,19 @@ void STATUS_C(std::int32_t word, std::int32_t* bits, int n) {
     }
 }
 
-Outcome WRITE_STATUS(RunState& st) {
+LineOutcome WRITE_STATUS(RunState& st) {
     double first = 0.0, second = 0.0;
     std::int32_t* w = st.status_words;
-    switch (recio::FREE_READ(st.record, {st.id, first, second, w[0], w[1], w[2]},
-                             recio::kEndErrBranches)) {
-        case recio::Outcome::end:
-            return Outcome::short_line;
-        case recio::Outcome::error:
-            return Outcome::bad_data;
-        default:
-            break;
-    }
+    const LineOutcome read = line_outcome(recio::FREE_READ(
+        st.record, {st.id, first, second, w[0], w[1], w[2]}, recio::kEndErrBranches));
+    if (read != LineOutcome::done) return read;
     for (int k = 0; k < kStatusWords; ++k) STATUS_C(st.status_words[k], st.bits[k], kStatusBits);
     begin_timed_record(st);
     for (const auto& word_bits : st.bits) {
         for (std::int32_t b : word_bits) st.out_items.emplace_back(b);
     }
     recio::FORMAT_WRITE(st.ed.status_channel, st.status_format, st.out_items);
-    return Outcome::done;
+    return LineOutcome::done;
 }
 
 }  // namespace splitter

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "recio/stop.hpp"
+#include "recio/stop_testing.hpp"
 #include "support/records.hpp"
 #include "support/run_program.hpp"
 
@@ -25,8 +26,8 @@ using testsupport::records_of;
 using testsupport::stop_code;
 
 namespace fs = std::filesystem;
-using recio::OpenSpec;
-using recio::ReadStatus;
+using recio::OpenAttrs;
+using recio::Outcome;
 using testsupport::read_file;
 using testsupport::ScratchDir;
 using testsupport::write_file;
@@ -43,8 +44,8 @@ recio::ErrorStopped stop_of(F&& f) {
     return {"", ""};
 }
 
-OpenSpec old_status() {
-    OpenSpec s;
+OpenAttrs old_status() {
+    OpenAttrs s;
     s.status = "old";
     return s;
 }
@@ -53,11 +54,11 @@ OpenSpec old_status() {
 std::vector<std::string> read_all(int unit) {
     std::vector<std::string> out;
     std::string_view rec;
-    ReadStatus s;
-    while ((s = recio::read_record(unit, rec)) == ReadStatus::done) out.emplace_back(rec);
-    EXPECT_EQ(s, ReadStatus::end);
+    Outcome s;
+    while ((s = recio::read_record(unit, rec)) == Outcome::done) out.emplace_back(rec);
+    EXPECT_EQ(s, Outcome::end);
     // The end of file stays the end of file.
-    EXPECT_EQ(recio::read_record(unit, rec), ReadStatus::end);
+    EXPECT_EQ(recio::read_record(unit, rec), Outcome::end);
     return out;
 }
 
@@ -75,7 +76,7 @@ class ChannelTest : public ::testing::Test {
 
     // The records of a file holding `bytes`, read with record length `rl` (0: default).
     std::vector<std::string> records_read(const std::string& bytes, int rl = 0) {
-        OpenSpec attrs = old_status();
+        OpenAttrs attrs = old_status();
         attrs.record_length = rl;
         recio::OPEN_CHANNEL(kUnit, file_with(bytes).string(), attrs);
         std::vector<std::string> recs = read_all(kUnit);
@@ -97,11 +98,11 @@ TEST_F(ChannelTest, OpenKeywordsAndFailures) {
         const char* name;
         int unit;
         fs::path file;
-        OpenSpec attrs;
+        OpenAttrs attrs;
         const char* code;  // "" when the open succeeds
     };
     auto attrs = [](const char* status, const char* access, const char* form, const char* action) {
-        OpenSpec s;
+        OpenAttrs s;
         s.status = status;
         s.access = access;
         s.form = form;
@@ -175,7 +176,7 @@ TEST_F(ChannelTest, EnvironmentVariableNamedAsTheFileReplacesIt) {
 }
 
 TEST_F(ChannelTest, RecordLengthOfAChannel) {
-    OpenSpec attrs = old_status();
+    OpenAttrs attrs = old_status();
     attrs.record_length = 512;
     recio::OPEN_CHANNEL(kUnit, file_with("").string(), attrs);
     recio::OPEN_CHANNEL(kUnit + 1, file_with("").string(), old_status());
@@ -330,8 +331,8 @@ TEST_F(ChannelTest, RecordWrittenAfterReadsBecomesTheLast) {
     fs::path p = file_with("one\r\ntwo\nthree\nfour\n");
     recio::OPEN_CHANNEL(kUnit, p.string());
     std::string_view rec;
-    ASSERT_EQ(recio::read_record(kUnit, rec), ReadStatus::done);
-    ASSERT_EQ(recio::read_record(kUnit, rec), ReadStatus::done);
+    ASSERT_EQ(recio::read_record(kUnit, rec), Outcome::done);
+    ASSERT_EQ(recio::read_record(kUnit, rec), Outcome::done);
     EXPECT_EQ(rec, "two");
     recio::write_record(kUnit, "new");
     EXPECT_EQ(read_file(p), "one\r\ntwo\nnew\r\n");
@@ -348,7 +349,7 @@ TEST_F(ChannelTest, FileWithoutRecordsKeepsItsContent) {
 
 TEST_F(ChannelTest, WriteToReadOnlyChannelStopsWithIo30) {
     fs::path p = file_with("keep\n");
-    OpenSpec attrs;
+    OpenAttrs attrs;
     attrs.action = "read";
     recio::OPEN_CHANNEL(kUnit, p.string(), attrs);
     EXPECT_EQ(stop_code([&] { recio::write_record(kUnit, "x"); }), "IO-30");
@@ -361,7 +362,7 @@ TEST_F(ChannelTest, FileWithoutWritePermissionOpensForReadingOnly) {
     fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     recio::OPEN_CHANNEL(kUnit, p.string());
     std::string_view rec;
-    ASSERT_EQ(recio::read_record(kUnit, rec), ReadStatus::done);
+    ASSERT_EQ(recio::read_record(kUnit, rec), Outcome::done);
     EXPECT_EQ(rec, "protected");
     EXPECT_EQ(stop_code([&] { recio::write_record(kUnit, "x"); }), "IO-30");
     recio::CLOSE_CHANNEL(kUnit);
@@ -422,7 +423,7 @@ TEST_F(ChannelTest, FileOpenOnAnotherChannelIsNeverEmptied) {
                                     std::string("channel " + std::to_string(kUnit))}) {
         EXPECT_NE(e.message.find(part), std::string::npos) << e.message;
     }
-    EXPECT_EQ(stop_code([&] { recio::EMPTY_CHANNEL(30); }), "IO-09");
+    EXPECT_EQ(stop_code([&] { recio::empty_channel(30); }), "IO-09");
     EXPECT_EQ(read_file(input), "100,1\n201,2\n");
     // Devices are shared freely: several outputs may go to /dev/null.
     recio::OPEN_CHANNEL(31, "/dev/null");
@@ -434,7 +435,7 @@ TEST_F(ChannelTest, FileOpenOnAnotherChannelIsNeverEmptied) {
 TEST_F(ChannelTest, EmptyChannelEmptiesAtOnce) {
     fs::path p = file_with("earlier\r\n");
     recio::OPEN_CHANNEL(kUnit, p.string());
-    recio::EMPTY_CHANNEL(kUnit);
+    recio::empty_channel(kUnit);
     EXPECT_EQ(read_file(p), "");
     recio::write_record(kUnit, "new");
     EXPECT_EQ(read_file(p), "new\r\n");
@@ -483,7 +484,7 @@ TEST_F(ImplicitTest, FirstReadConnectsToo) {
     write_file("input.txt", "1 2\n");
     ::setenv("15", "input.txt", 1);
     std::string_view rec;
-    ASSERT_EQ(recio::read_record(15, rec), ReadStatus::done);
+    ASSERT_EQ(recio::read_record(15, rec), Outcome::done);
     EXPECT_EQ(rec, "1 2");
     EXPECT_EQ(recio::record_length(15), 1024);
 }
@@ -494,20 +495,22 @@ TEST_F(ImplicitTest, FirstReadConnectsToo) {
 TEST_F(ChannelTest, RawReadStatus) {
     std::string bytes;
     for (int k = 0; k < 16; ++k) bytes.push_back(static_cast<char>(k));
-    OpenSpec attrs = old_status();
+    OpenAttrs attrs = old_status();
     attrs.form = "UNFORMATTED";
     attrs.access = "SEQUENTIAL";
     recio::OPEN_CHANNEL(kUnit, file_with(bytes).string(), attrs);
     char buf[32] = {};
-    std::size_t got = 99;
-    EXPECT_EQ(recio::read_raw(kUnit, buf, 8, got), 0);
-    EXPECT_EQ(got, 8u);
+    recio::RawRead r = recio::read_raw(kUnit, buf, 8);
+    EXPECT_EQ(static_cast<int>(r.status), 0);
+    EXPECT_EQ(r.got, 8u);
     EXPECT_EQ(std::string(buf, 8), bytes.substr(0, 8));
-    EXPECT_EQ(recio::read_raw(kUnit, buf, 16, got), -1);
-    EXPECT_EQ(got, 8u);
+    r = recio::read_raw(kUnit, buf, 16);
+    EXPECT_EQ(static_cast<int>(r.status), -1);
+    EXPECT_EQ(r.got, 8u);
     EXPECT_EQ(std::string(buf, 8), bytes.substr(8, 8));
-    EXPECT_EQ(recio::read_raw(kUnit, buf, 1, got), -1);
-    EXPECT_EQ(got, 0u);
+    r = recio::read_raw(kUnit, buf, 1);
+    EXPECT_EQ(static_cast<int>(r.status), -1);
+    EXPECT_EQ(r.got, 0u);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "recio/channel.hpp"
 #include "recio/stop.hpp"
+#include "recio/stop_testing.hpp"
 #include "recio/text_field.hpp"
 #include "support/records.hpp"
 #include "support/run_program.hpp"
@@ -42,7 +43,7 @@ class FormatTest : public ::testing::Test {
     // Opens channel kOut on a fresh file (record length `rl`, 0 for the default).
     std::filesystem::path open_out(int rl = 0) {
         auto path = dir_ / ("out" + std::to_string(serial_++) + ".txt");
-        recio::OpenSpec attrs;
+        recio::OpenAttrs attrs;
         attrs.record_length = rl;
         recio::OPEN_CHANNEL(kOut, path.string(), attrs);
         return path;
@@ -61,7 +62,7 @@ class FormatTest : public ::testing::Test {
     void open_in(const std::string& bytes) {
         auto path = dir_ / ("in" + std::to_string(serial_++) + ".txt");
         testsupport::write_file(path, bytes);
-        recio::OpenSpec attrs;
+        recio::OpenAttrs attrs;
         attrs.status = "old";
         recio::OPEN_CHANNEL(kIn, path.string(), attrs);
     }

@@ -12,6 +12,7 @@
 
 #include "recio/channel.hpp"
 #include "recio/stop.hpp"
+#include "recio/stop_testing.hpp"
 #include "recio/text_field.hpp"
 #include "support/records.hpp"
 #include "support/run_program.hpp"
@@ -45,7 +46,7 @@ class FreeFieldTest : public ::testing::Test {
     std::filesystem::path open_file(const std::string& bytes, int rl = 0) {
         auto path = dir_ / ("f" + std::to_string(serial_++) + ".txt");
         testsupport::write_file(path, bytes);
-        recio::OpenSpec attrs;
+        recio::OpenAttrs attrs;
         attrs.record_length = rl;
         recio::OPEN_CHANNEL(kChannel, path.string(), attrs);
         return path;

@@ -331,24 +331,24 @@ TEST(ParseFreeAt, AgreesWithWholeTextReads) {
         const char* const e = b + rest.size();
         const std::string_view text(b, static_cast<std::size_t>(recio::free_value_end(b, e) - b));
 
-        double whole_r = -1.0, at_r = -1.0;
-        const char* stop = nullptr;
+        double whole_r = -1.0;
         ParseStatus s_whole = recio::parse_free_real(text, whole_r);
-        ParseStatus s_at = recio::parse_free_real_at(b, e, at_r, stop);
-        EXPECT_EQ(s_at, s_whole) << rest;
-        EXPECT_EQ(stop, text.data() + text.size()) << rest;
+        const recio::Parsed<double> at_r = recio::parse_free_real_at(b, e);
+        EXPECT_EQ(at_r.status, s_whole) << rest;
+        EXPECT_EQ(at_r.end, text.data() + text.size()) << rest;
         if (s_whole == ok) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(at_r), std::bit_cast<std::uint64_t>(whole_r))
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(at_r.value),
+                      std::bit_cast<std::uint64_t>(whole_r))
                 << rest;
         }
 
-        std::int32_t whole_i = -1, at_i = -1;
+        std::int32_t whole_i = -1;
         s_whole = recio::parse_free_integer(text, whole_i);
-        s_at = recio::parse_free_integer_at(b, e, at_i, stop);
-        EXPECT_EQ(s_at, s_whole) << rest;
-        EXPECT_EQ(stop, text.data() + text.size()) << rest;
+        const recio::Parsed<std::int32_t> at_i = recio::parse_free_integer_at(b, e);
+        EXPECT_EQ(at_i.status, s_whole) << rest;
+        EXPECT_EQ(at_i.end, text.data() + text.size()) << rest;
         if (s_whole == ok) {
-            EXPECT_EQ(at_i, whole_i) << rest;
+            EXPECT_EQ(at_i.value, whole_i) << rest;
         }
     }
 }
@@ -373,13 +373,13 @@ TEST(ParseFreeAt, AgreesOnRandomTexts) {
         const char* const b = rest.data();
         const char* const e = b + rest.size();
         const std::string_view text(b, static_cast<std::size_t>(recio::free_value_end(b, e) - b));
-        double whole = -1.0, at = -1.0;
-        const char* stop = nullptr;
+        double whole = -1.0;
         const ParseStatus s_whole = recio::parse_free_real(text, whole);
-        ASSERT_EQ(recio::parse_free_real_at(b, e, at, stop), s_whole) << rest;
-        ASSERT_EQ(stop, text.data() + text.size()) << rest;
+        const recio::Parsed<double> at = recio::parse_free_real_at(b, e);
+        ASSERT_EQ(at.status, s_whole) << rest;
+        ASSERT_EQ(at.end, text.data() + text.size()) << rest;
         if (s_whole == ok) {
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(at), std::bit_cast<std::uint64_t>(whole))
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(at.value), std::bit_cast<std::uint64_t>(whole))
                 << rest;
         }
     }

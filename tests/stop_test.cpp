@@ -16,6 +16,7 @@
 #include "recio/channel.hpp"
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
+#include "recio/stop_testing.hpp"
 #include "support/run_program.hpp"
 
 namespace {
@@ -121,7 +122,7 @@ TEST_F(StopTest, ErrorStopReportsAfterHeldLinesWithStatusOne) {
     Ended e = run_child(out(), [&] {
         recio::FREE_WRITE(recio::kConsole, {" Input data file is: ", "flight.c10"});
         recio::FREE_WRITE(recio::kConsole, {" record #", 17});
-        recio::OpenSpec attrs;
+        recio::OpenAttrs attrs;
         attrs.status = "old";
         recio::OPEN_CHANNEL(10, missing.string(), attrs);
     });

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "recio/write_fully.hpp"
+
 namespace {
 
 constexpr const char* kSizeFile = "len.file";
@@ -24,22 +26,6 @@ int refuse(const std::string& why) {
     std::remove(kSizeFile);
     std::fprintf(stderr, "len: %s\n", why.c_str());
     return 1;
-}
-
-bool write_all(int fd, const std::string& text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = ENOSPC;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
 }
 
 }  // namespace
@@ -65,8 +51,9 @@ int main(int argc, char** argv) {
     const std::string text = std::to_string(st.st_size) + "\n";
     int fd = ::open(kSizeFile, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) return refuse(std::string("cannot write len.file: ") + std::strerror(errno));
-    bool written = write_all(fd, text);
-    int err = errno;
+    const recio::Written w = recio::write_fully(fd, text);
+    bool written = w.ok();
+    int err = w.error;
     if (::close(fd) != 0 && written) {
         written = false;
         err = errno;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "recio/stop.hpp"
+#include "recio/stop_testing.hpp"
 
 namespace testsupport {
 
