@@ -147,6 +147,78 @@ void ignore_file_size_signal() {
     (void)done;
 }
 
+// The open attributes as keywords, checked and lower-cased; stops with IO-28.
+struct Keywords {
+    std::string status;
+    std::string form;
+    std::string action;  // empty: not given
+};
+
+Keywords checked_keywords(int unit, const OpenAttrs& attrs) {
+    Keywords k;
+    k.status = attrs.status.empty() ? "unknown"
+                                    : keyword("status", attrs.status, {"old", "unknown"}, unit);
+    if (!attrs.access.empty()) keyword("access", attrs.access, {"sequential"}, unit);
+    k.form = attrs.form.empty() ? "formatted"
+                                : keyword("form", attrs.form, {"formatted", "unformatted"}, unit);
+    if (!attrs.action.empty()) {
+        k.action = keyword("action", attrs.action, {"read", "write", "readwrite"}, unit);
+    }
+    if (attrs.record_length < 0) {
+        ERROR_STOP(kBadOpenAttribute, "invalid record length " +
+                                          std::to_string(attrs.record_length) + " for channel " +
+                                          std::to_string(unit));
+    }
+    return k;
+}
+
+// The file a name stands for: without surrounding blanks, and replaced by the value of
+// an environment variable named exactly like it.
+std::string resolved_name(std::string_view name) {
+    std::string path(trim_blanks(name));
+    // A name holding a NUL is refused by the open; it must not pick a variable either.
+    if (!path.empty() && path.find('\0') == std::string::npos) {
+        if (const char* replaced = std::getenv(path.c_str())) path = trim_blanks(replaced);
+    }
+    return path;
+}
+
+[[noreturn]] void open_failed(int err, const std::string& path, int unit) {
+    ERROR_STOP(kSystemFailure,
+               system_text(err) + " opening file " + path + " on channel " + std::to_string(unit));
+}
+
+struct OpenedFile {
+    int fd;
+    bool read_only;
+};
+
+// Opens (or creates) the file. Stops with IO-21 for a missing "old" file, IO-09 when the
+// system refuses.
+OpenedFile open_file(int unit, const std::string& path, const Keywords& k) {
+    struct stat st {};
+    const bool exists = ::stat(path.c_str(), &st) == 0;
+    if (!exists && errno != ENOENT) open_failed(errno, path, unit);
+    if (!exists && k.status == "old") {
+        ERROR_STOP(kMissingFile,
+                   "file does not exist: " + path + " (channel " + std::to_string(unit) + ")");
+    }
+    if (exists && S_ISDIR(st.st_mode)) open_failed(EISDIR, path, unit);
+    bool read_only = k.action == "read";
+    if (k.action.empty() && exists) {
+        // A file without write permission opens for reading only, also for the superuser.
+        // So does an existing pipe or device opened as input ("old"): holding a write end
+        // of its own pipe, a reader would never see the pipe end.
+        read_only = ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0 ||
+                    (k.status == "old" && !S_ISREG(st.st_mode));
+    }
+    int flags = (read_only ? O_RDONLY : (k.action == "write" ? O_WRONLY : O_RDWR)) | O_CLOEXEC;
+    if (!exists) flags |= O_CREAT;
+    const int fd = ::open(path.c_str(), flags, 0666);
+    if (fd < 0) open_failed(errno, path, unit);
+    return {fd, read_only};
+}
+
 Channel& connect_implicitly(int unit) {
     std::string unit_name = std::to_string(unit);
     const char* named = std::getenv(unit_name.c_str());
@@ -167,74 +239,27 @@ Channel& channel_for_use(int unit) {
 void OPEN_CHANNEL(int unit, std::string_view name, const OpenAttrs& attrs) {
     check_unit(unit);
     ignore_file_size_signal();
-    std::string status = attrs.status.empty()
-                             ? "unknown"
-                             : keyword("status", attrs.status, {"old", "unknown"}, unit);
-    if (!attrs.access.empty()) keyword("access", attrs.access, {"sequential"}, unit);
-    std::string form = attrs.form.empty()
-                           ? "formatted"
-                           : keyword("form", attrs.form, {"formatted", "unformatted"}, unit);
-    std::string action = attrs.action.empty() ? ""
-                                              : keyword("action", attrs.action,
-                                                        {"read", "write", "readwrite"}, unit);
-    if (attrs.record_length < 0) {
-        ERROR_STOP(kBadOpenAttribute, "invalid record length " +
-                                          std::to_string(attrs.record_length) + " for channel " +
-                                          std::to_string(unit));
-    }
-
-    std::string path(trim_blanks(name));
-    if (!path.empty() && path.find('\0') == std::string::npos) {
-        if (const char* replaced = std::getenv(path.c_str())) path = trim_blanks(replaced);
-    }
+    const Keywords k = checked_keywords(unit, attrs);
+    const std::string path = resolved_name(name);
     if (table().units[unit]) CLOSE_CHANNEL(unit);
-
     if (path.empty()) {
         ERROR_STOP(kMissingFile, "no file name given for channel " + std::to_string(unit));
     }
     if (path.find('\0') != std::string::npos) {
         // The system would see only the name's part before the NUL: another file.
-        ERROR_STOP(status == "old" ? kMissingFile : kSystemFailure,
+        ERROR_STOP(k.status == "old" ? kMissingFile : kSystemFailure,
                    "file name " + path + " for channel " + std::to_string(unit) +
                        " holds a NUL character, which no file name can hold");
     }
-    struct stat st {};
-    bool exists = ::stat(path.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) {
-        ERROR_STOP(kSystemFailure, system_text(errno) + " opening file " + path + " on channel " +
-                                       std::to_string(unit));
-    }
-    if (!exists && status == "old") {
-        ERROR_STOP(kMissingFile,
-                   "file does not exist: " + path + " (channel " + std::to_string(unit) + ")");
-    }
-    if (exists && S_ISDIR(st.st_mode)) {
-        ERROR_STOP(kSystemFailure, system_text(EISDIR) + " opening file " + path + " on channel " +
-                                       std::to_string(unit));
-    }
-    bool read_only = action == "read";
-    if (action.empty() && exists) {
-        // A file without write permission opens for reading only, also for the superuser.
-        // So does an existing pipe or device opened as input ("old"): holding a write end
-        // of its own pipe, a reader would never see the pipe end.
-        read_only = ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0 ||
-                    (status == "old" && !S_ISREG(st.st_mode));
-    }
-    int flags = (read_only ? O_RDONLY : (action == "write" ? O_WRONLY : O_RDWR)) | O_CLOEXEC;
-    if (!exists) flags |= O_CREAT;
-    int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) {
-        ERROR_STOP(kSystemFailure, system_text(errno) + " opening file " + path + " on channel " +
-                                       std::to_string(unit));
-    }
+    const OpenedFile file = open_file(unit, path, k);
     auto ch = std::make_unique<Channel>();
     ch->unit = unit;
     ch->name = path;
-    ch->fd = fd;
-    ch->read_only = read_only;
-    ch->unformatted = form == "unformatted";
+    ch->fd = file.fd;
+    ch->read_only = file.read_only;
+    ch->unformatted = k.form == "unformatted";
     struct stat opened {};
-    ch->regular_file = ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    ch->regular_file = ::fstat(file.fd, &opened) == 0 && S_ISREG(opened.st_mode);
     ch->dev = opened.st_dev;
     ch->ino = opened.st_ino;
     ch->record_length = attrs.record_length > 0 ? static_cast<std::size_t>(attrs.record_length)

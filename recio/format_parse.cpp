@@ -71,76 +71,101 @@ class Parser {
   private:
     bool element(std::vector<Format::Element>& out, std::vector<std::size_t>& open) {
         long count = 0;
-        bool has_count = number(count);
+        const bool has_count = number(count);
         if (at_end()) return fail("unfinished element");
-        char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[pos_])));
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s_[pos_])));
         if (has_count && (count < 1 || count > kMaxCount)) return fail("count out of range");
-        int r = has_count ? static_cast<int>(count) : 1;
         Format::Element e;
-        e.repeat = r;
+        e.repeat = has_count ? static_cast<int>(count) : 1;
         switch (c) {
             case '(':
-                if (open.size() + 1 >= Format::kMaxGroupDepth)
-                    return fail("groups nested too deep");
-                ++pos_;
-                e.op = Format::Op::group_begin;
-                open.push_back(out.size());
-                out.push_back(e);
-                return true;
+                return group(e, out, open);
             case 'X':
-                ++pos_;
-                if (!has_count) return fail("nX needs its count");
-                e.op = Format::Op::skip;
-                e.width = r;
-                e.repeat = 1;
-                out.push_back(e);
-                return true;
-            case '\'': {
-                if (has_count) return fail("a literal takes no count");
-                std::size_t close = s_.find('\'', pos_ + 1);
-                if (close == std::string_view::npos) return fail("unterminated literal");
-                e.op = Format::Op::literal;
-                e.literal = std::string(s_.substr(pos_ + 1, close - pos_ - 1));
-                pos_ = close + 1;
-                out.push_back(e);
-                return true;
-            }
-            case 'A': {
-                ++pos_;
-                long w = 0;
-                if (number(w)) {
-                    if (w < 1 || w > kMaxCount) return fail("width out of range");
-                    e.op = Format::Op::aw;
-                    e.width = static_cast<int>(w);
-                } else {
-                    e.op = Format::Op::a;
-                }
-                out.push_back(e);
-                return true;
-            }
-            case 'I': {
-                ++pos_;
-                long w = 0;
-                if (!number(w) || w < 1 || w > kMaxCount) return fail("Iw needs a width");
-                e.op = Format::Op::iw;
-                e.width = static_cast<int>(w);
-                out.push_back(e);
-                return true;
-            }
-            case 'F': {
-                ++pos_;
-                long w = 0, d = 0;
-                if (!number(w) || w < 1 || w > kMaxCount) return fail("Fw.d needs a width");
-                if (!eat('.') || !number(d) || d > kMaxCount) return fail("Fw.d needs '.d'");
-                e.op = Format::Op::fwd;
-                e.width = static_cast<int>(w);
-                e.decimals = static_cast<int>(d);
-                out.push_back(e);
-                return true;
-            }
+                return skip(e, has_count, out);
+            case '\'':
+                return literal(e, has_count, out);
+            case 'A':
+                return text(e, out);
+            case 'I':
+                return integer(e, out);
+            case 'F':
+                return real(e, out);
             default:
                 return fail(std::string("unknown edit descriptor '") + s_[pos_] + "'");
         }
+    }
+
+    // n(...): a group, repeated n times.
+    bool group(Format::Element e, std::vector<Format::Element>& out,
+               std::vector<std::size_t>& open) {
+        if (open.size() + 1 >= Format::kMaxGroupDepth) return fail("groups nested too deep");
+        ++pos_;
+        e.op = Format::Op::group_begin;
+        open.push_back(out.size());
+        out.push_back(e);
+        return true;
+    }
+
+    // nX: n columns skipped.
+    bool skip(Format::Element e, bool has_count, std::vector<Format::Element>& out) {
+        ++pos_;
+        if (!has_count) return fail("nX needs its count");
+        e.op = Format::Op::skip;
+        e.width = e.repeat;
+        e.repeat = 1;
+        out.push_back(e);
+        return true;
+    }
+
+    // 'text': written as it stands.
+    bool literal(Format::Element e, bool has_count, std::vector<Format::Element>& out) {
+        if (has_count) return fail("a literal takes no count");
+        const std::size_t close = s_.find('\'', pos_ + 1);
+        if (close == std::string_view::npos) return fail("unterminated literal");
+        e.op = Format::Op::literal;
+        e.literal = std::string(s_.substr(pos_ + 1, close - pos_ - 1));
+        pos_ = close + 1;
+        out.push_back(e);
+        return true;
+    }
+
+    // A or Aw.
+    bool text(Format::Element e, std::vector<Format::Element>& out) {
+        ++pos_;
+        long w = 0;
+        if (number(w)) {
+            if (w < 1 || w > kMaxCount) return fail("width out of range");
+            e.op = Format::Op::aw;
+            e.width = static_cast<int>(w);
+        } else {
+            e.op = Format::Op::a;
+        }
+        out.push_back(e);
+        return true;
+    }
+
+    // Iw.
+    bool integer(Format::Element e, std::vector<Format::Element>& out) {
+        ++pos_;
+        long w = 0;
+        if (!number(w) || w < 1 || w > kMaxCount) return fail("Iw needs a width");
+        e.op = Format::Op::iw;
+        e.width = static_cast<int>(w);
+        out.push_back(e);
+        return true;
+    }
+
+    // Fw.d.
+    bool real(Format::Element e, std::vector<Format::Element>& out) {
+        ++pos_;
+        long w = 0, d = 0;
+        if (!number(w) || w < 1 || w > kMaxCount) return fail("Fw.d needs a width");
+        if (!eat('.') || !number(d) || d > kMaxCount) return fail("Fw.d needs '.d'");
+        e.op = Format::Op::fwd;
+        e.width = static_cast<int>(w);
+        e.decimals = static_cast<int>(d);
+        out.push_back(e);
+        return true;
     }
 
     bool number(long& value) {

@@ -175,62 +175,65 @@ void write_non_finite(bool negative, bool nan, int w, char* out) {
     }
 }
 
-// General path: exact decimal expansion of the magnitude, rounded by hand.
+// The exact decimal expansion of a magnitude as digits only: digits[0] is a leading 0
+// (room for a carry), int_len digits stand before the point.
+struct Expansion {
+    int n = 0;              // digits in all
+    int int_len = 0;        // digits before the point, the leading 0 included
+    int first_nonzero = 0;  // index of the first nonzero digit (n when there is none)
+};
+
 // `magnitude` is finite and non-negative; `e2` is the binary exponent of its lowest
 // mantissa bit, so -e2 fraction digits make the expansion exact.
-void write_exact(double magnitude, int e2, bool negative, int w, int d, char* out) {
-    // The shortest possible text is "." and d digits.
-    if (d >= w) {
-        fill_stars(out, w);
-        return;
-    }
-    // Largest expansion: 309 integer digits, or "0." and 1074 fraction digits.
-    char buf[1500];
-    buf[0] = '0';  // room for a carry out of the leading digit
+Expansion expand(double magnitude, int e2, char* buf, std::size_t size) {
+    buf[0] = '0';
     const int precision = e2 < 0 ? -e2 : 0;
     const auto res =
-        std::to_chars(buf + 1, buf + sizeof buf, magnitude, std::chars_format::fixed, precision);
+        std::to_chars(buf + 1, buf + size, magnitude, std::chars_format::fixed, precision);
     char* const text_end = res.ptr;
-    // Close up the point so that buf holds digits only; int_len digits before it.
+    // Close up the point so that buf holds digits only.
     char* point = std::find(buf + 1, text_end, '.');
-    int n = static_cast<int>(text_end - buf);
-    const int int_len = static_cast<int>(point - buf);
+    Expansion x;
+    x.n = static_cast<int>(text_end - buf);
+    x.int_len = static_cast<int>(point - buf);
     if (point != text_end) {
         std::memmove(point, point + 1, static_cast<std::size_t>(text_end - point - 1));
-        --n;
+        --x.n;
     }
-    int first_nonzero = 0;
-    while (first_nonzero < n && buf[first_nonzero] == '0') ++first_nonzero;
+    while (x.first_nonzero < x.n && buf[x.first_nonzero] == '0') ++x.first_nonzero;
+    return x;
+}
 
-    // Keep digits [0, kept): up to the d-th decimal, and no more than 20 significant.
-    const long long keep_at_d = static_cast<long long>(int_len) + d;
-    const long long keep_at_sig = static_cast<long long>(first_nonzero) + kMaxSignificant;
-    const long long keep_ll = std::min(keep_at_d, keep_at_sig);
-    int kept = n;
-    if (keep_ll < n) {
-        kept = static_cast<int>(keep_ll);
-        if (buf[kept] >= '5') {
-            int i = kept - 1;
-            while (buf[i] == '9') buf[i--] = '0';
-            ++buf[i];  // buf[0] starts as '0', so the carry always stops here
-        }
+// Rounds the expansion half away from zero to the digits up to the d-th decimal and no
+// more than 20 significant ones; returns how many digits are kept.
+int round_kept(char* buf, const Expansion& x, int d) {
+    const long long keep_at_d = static_cast<long long>(x.int_len) + d;
+    const long long keep_at_sig = static_cast<long long>(x.first_nonzero) + kMaxSignificant;
+    const long long keep = std::min(keep_at_d, keep_at_sig);
+    if (keep >= x.n) return x.n;
+    const int kept = static_cast<int>(keep);
+    if (buf[kept] >= '5') {
+        int i = kept - 1;
+        while (buf[i] == '9') buf[i--] = '0';
+        ++buf[i];  // buf[0] starts as '0', so the carry always stops here
     }
+    return kept;
+}
 
-    // Integer part: buf[0, int_len) without leading zeros; fraction: d places from
-    // int_len, digits at and past `kept` being 0.
+// True when the kept digits [from, kept) are all zeros.
+bool zeros_only(const char* buf, int from, int kept) {
+    return std::all_of(buf + from, buf + std::max(from, kept), [](char c) { return c == '0'; });
+}
+
+// Writes the rounded expansion right-justified in w columns: sign, integer part (a lone
+// 0 dropped when that makes it fit), point and d decimals, digits past `kept` being 0.
+void write_rounded(const char* buf, const Expansion& x, int kept, bool negative, int w, int d,
+                   char* out) {
+    const int int_len = x.int_len;
     int int_first = 0;
     while (int_first < int_len && buf[int_first] == '0') ++int_first;
     const bool int_zero = int_first == int_len;
-    bool all_zero = int_zero;
-    if (all_zero) {
-        for (int i = int_len; i < kept; ++i) {
-            if (buf[i] != '0') {
-                all_zero = false;
-                break;
-            }
-        }
-    }
-    const bool sign = negative && !all_zero;
+    const bool sign = negative && !(int_zero && zeros_only(buf, int_len, kept));
     int int_digits = int_zero ? 1 : int_len - int_first;
     long long len = (sign ? 1 : 0) + int_digits + 1LL + d;
     if (len > w && int_zero) {
@@ -245,19 +248,30 @@ void write_exact(double magnitude, int e2, bool negative, int w, int d, char* ou
     std::memset(p, ' ', static_cast<std::size_t>(w - len));
     p += w - len;
     if (sign) *p++ = '-';
-    if (int_digits > 0) {
-        if (int_zero) {
-            *p++ = '0';
-        } else {
-            // Integer places past `kept` are 0 as well (20-digit limit).
-            for (int i = int_first; i < int_len; ++i) *p++ = i < kept ? buf[i] : '0';
-        }
+    if (int_digits > 0 && int_zero) *p++ = '0';
+    if (int_digits > 0 && !int_zero) {
+        // Integer places past `kept` are 0 as well (20-digit limit).
+        for (int i = int_first; i < int_len; ++i) *p++ = i < kept ? buf[i] : '0';
     }
     *p++ = '.';
     const int frac_avail = std::max(0, std::min(kept - int_len, d));
     std::memcpy(p, buf + int_len, static_cast<std::size_t>(frac_avail));
     p += frac_avail;
     std::memset(p, '0', static_cast<std::size_t>(d - frac_avail));
+}
+
+// General path: exact decimal expansion of the magnitude, rounded by hand.
+void write_exact(double magnitude, int e2, bool negative, int w, int d, char* out) {
+    // The shortest possible text is "." and d digits.
+    if (d >= w) {
+        fill_stars(out, w);
+        return;
+    }
+    // Largest expansion: 309 integer digits, or "0." and 1074 fraction digits.
+    char buf[1500];
+    const Expansion x = expand(magnitude, e2, buf, sizeof buf);
+    const int kept = round_kept(buf, x, d);
+    write_rounded(buf, x, kept, negative, w, d, out);
 }
 
 }  // namespace

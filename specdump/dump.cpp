@@ -18,7 +18,7 @@ constexpr std::int64_t kPointsPerWrite = 500;
 
 }  // namespace
 
-void WRITE_DUMP(DumpRun& run) {
+void WRITE_DUMP(const DumpRun& run) {
     static const recio::Format kParameterLine("(1X,I5,1X,F20.5,6F9.3)");
     static const recio::Format kPointLines("(2X,5F15.3)");
 

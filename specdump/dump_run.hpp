@@ -29,23 +29,24 @@ struct DumpRun {
     // Dialogue and sizing.
     recio::TextField name_file_name{kNameLength};
     recio::TextField spb_name{kNameLength};
-    std::int32_t spb_name_length = 0;  // L: position of the last non-blank character
+    std::int32_t spb_name_length = 0;  // position of the last non-blank character of the name
     std::int32_t byte_count = 0;
     std::string file_tag;
     std::int32_t error_code = 0;
 
-    // The values of the spb file: x(1) .. x(values_read) as read; every later position,
-    // up to the byte count's n, reads as 0.0 and is not stored.
+    // The values of the spb file, the first at position 1, up to position values_read as
+    // read; every later position, up to the number of whole values the byte count holds,
+    // reads as 0.0 and is not stored.
     std::unique_ptr<double[]> values;
     std::int64_t values_read = 0;
 
     // Layout from the header.
     std::int32_t nparam = 0;
     std::int32_t npoints = 0;
-    std::int64_t spectrum_count = 0;  // S
+    std::int64_t spectrum_count = 0;  // spectra the byte count makes room for
     std::int64_t spectra_listed = 0;  // spectra that COLLECT_SPECTRA listed on the console
 
-    // x(p), 1-based; 0.0 for every position past the values read.
+    // The value at position p (from 1); 0.0 for every position past the values read.
     double x(std::int64_t p) const { return p >= 1 && p <= values_read ? values[p - 1] : 0.0; }
 
     // Values per spectrum block.
@@ -68,13 +69,13 @@ struct DumpRun {
 void READ_NAMES(DumpRun& run);
 void SIZE_SPB(DumpRun& run);
 void OPEN_DUMP_SET(DumpRun& run);
-void CLOSE_DUMP_SET(DumpRun& run);
+void CLOSE_DUMP_SET(const DumpRun& run);
 
 // The spectra.
 void LOAD_SPB(DumpRun& run);
 void LIST_HEADER(DumpRun& run);
 void COLLECT_SPECTRA(DumpRun& run);
-void WRITE_DUMP(DumpRun& run);
-void REPORT_STATUS(DumpRun& run);
+void WRITE_DUMP(const DumpRun& run);
+void REPORT_STATUS(const DumpRun& run);
 
 }  // namespace specdump

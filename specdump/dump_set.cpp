@@ -31,13 +31,14 @@ void OPEN_DUMP_SET(DumpRun& run) {
                          .access = "SEQUENTIAL",
                          .form = "UNFORMATTED"});
 
-    // Characters L-6 to L-4 (from 1): the three just before the last four.
+    // The file tag: the three characters just before the last four of the trimmed name
+    // ("abc042.spb" -> "042").
     run.file_tag = std::string(spb.substr(length - 7, 3));
     open_empty_output(kDumpChannel, "zor_" + run.file_tag + ".data");
     open_empty_output(kPointCountChannel, "NP" + run.file_tag + ".data");
 }
 
-void CLOSE_DUMP_SET(DumpRun&) {
+void CLOSE_DUMP_SET(const DumpRun&) {
     recio::CLOSE_CHANNEL(kSpbChannel);
     recio::CLOSE_CHANNEL(kDumpChannel);
     recio::CLOSE_CHANNEL(kPointCountChannel);

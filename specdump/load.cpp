@@ -13,7 +13,8 @@ namespace specdump {
 static_assert(std::endian::native == std::endian::little);
 
 void LOAD_SPB(DumpRun& run) {
-    // n = byte count div 8; a remainder of 1 to 7 bytes is never read.
+    // The number of whole values the byte count holds; a remainder of 1 to 7 bytes is
+    // never read.
     const std::int64_t n = run.byte_count / 8;
     // Left uninitialised: only the values read are ever looked at (DumpRun::x), so a byte
     // count larger than the file costs no memory beyond what the file holds.
@@ -27,7 +28,7 @@ void LOAD_SPB(DumpRun& run) {
     recio::FREE_WRITE(recio::kConsole, {run.error_code});
 }
 
-void REPORT_STATUS(DumpRun& run) {
+void REPORT_STATUS(const DumpRun& run) {
     recio::FREE_WRITE(recio::kConsole, {"error code=", run.error_code});
     if (run.error_code != 0) recio::FREE_WRITE(recio::kConsole, {"FAILED"});
 }

@@ -1,9 +1,12 @@
 // specdump: lists the header and the spectra of an spb file on the console and writes
 // them to a dump file and a point-count file. One pass over one run state.
+#include "recio/command_line.hpp"
 #include "recio/stop.hpp"
 #include "specdump/dump_run.hpp"
+#include "specdump/help_text.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+    recio::answer_command_line(argc, argv, specdump::kHelp);
     specdump::DumpRun run;
     specdump::READ_NAMES(run);
     specdump::SIZE_SPB(run);

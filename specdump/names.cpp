@@ -3,6 +3,7 @@
 #include <string>
 
 #include "recio/channel.hpp"
+#include "recio/command_line.hpp"
 #include "recio/free_field.hpp"
 #include "recio/stop.hpp"
 #include "recio/warning.hpp"
@@ -25,6 +26,7 @@ void read_name(int unit, recio::TextField& field, std::string_view what) {
 }  // namespace
 
 void READ_NAMES(DumpRun& run) {
+    recio::prompt_at_terminal("specdump: name of the name file (it names the spb file): ");
     read_name(recio::kConsole, run.name_file_name, "name file name");
     recio::OPEN_CHANNEL(kNameChannel, run.name_file_name.trimmed(), {.status = "old"});
     // Only the first value of the name file counts.

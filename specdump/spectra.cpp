@@ -11,8 +11,8 @@ namespace specdump {
 void COLLECT_SPECTRA(DumpRun& run) {
     static constexpr std::string_view kBlank8 = "        ";
 
-    // S counts from 4 bytes, not from the 32 of the header: a last spectrum short by up
-    // to three values still counts, its missing values reading as 0.0.
+    // The spectrum count is taken from 4 bytes, not from the 32 of the header: a last spectrum
+    // short by up to three values still counts, its missing values reading as 0.0.
     run.spectrum_count = ((std::int64_t{run.byte_count} - 4) / run.block_size()) / 8;
     run.spectra_listed = 0;
     for (std::int64_t k = 1; k <= run.spectrum_count; ++k) {

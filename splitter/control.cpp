@@ -66,7 +66,7 @@ void basic::READ_CONTROL(RunState& st) {
     recio::FREE_WRITE(recio::kConsole, {"Input data file is: ", st.cr10_name});
 }
 
-void OPEN_CR10(RunState& st) {
+void OPEN_CR10(const RunState& st) {
     recio::OpenAttrs attrs{.status = "OLD", .record_length = 512, .access = "sequential"};
     if (st.ed.cr10_read_only) attrs.action = "read";
     recio::OPEN_CHANNEL(kCr10Channel, st.cr10_name.view(), attrs);

@@ -35,7 +35,7 @@ void LOG_BAD_ID(RunState& st) {
     ++st.bad_id_count;
 }
 
-void RUN_SUMMARY(RunState& st, bool short_line) {
+void RUN_SUMMARY(const RunState& st, bool short_line) {
     using recio::kConsole;
     if (short_line) recio::FREE_WRITE(kConsole, {"end of file, unit 12"});
     std::int32_t lines_read = short_line ? st.line_no : st.line_no - 1;

@@ -2,6 +2,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "recio/command_line.hpp"
 #include "recio/format.hpp"
 #include "recio/stop.hpp"
 #include "splitter/run_state.hpp"
@@ -63,7 +64,8 @@ RunState::RunState(const Edition& e)
     out_items.reserve(64);
 }
 
-void run_splitter(const Edition& ed) {
+void run_splitter(const Edition& ed, int argc, const char* const* argv) {
+    recio::answer_command_line(argc, argv, ed.help);
     static const recio::Format line_format("(A)");
     RunState st(ed);
 

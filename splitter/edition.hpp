@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "recio/command_line.hpp"
+
 namespace splitter {
 
 struct RunState;
@@ -33,6 +35,8 @@ struct OutputFile {
 };
 
 struct Edition {
+    recio::ProgramHelp help;  // the program's name and its --help text
+
     // Start-up: reads the control file (and whatever else the edition reads first).
     void (*read_control)(RunState&);
     // Reads the ID and time fields of the line buffer and makes the time stamp.
@@ -68,7 +72,8 @@ const Edition& calibrating_edition();
 const Edition& dated_edition();
 const Edition& basic_edition();
 
-// Runs the splitter of `edition` from start-up to the final stop.
-[[noreturn]] void run_splitter(const Edition& edition);
+// Runs the splitter of `edition` from start-up to the final stop, after answering its
+// command line (--help, --version).
+[[noreturn]] void run_splitter(const Edition& edition, int argc, const char* const* argv);
 
 }  // namespace splitter

@@ -2,6 +2,7 @@
 // name, time of day with one midnight roll-over, eight output files; the N and U files
 // are connected by their first write.
 #include "splitter/formats.hpp"
+#include "splitter/help_texts.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {
@@ -9,6 +10,7 @@ namespace splitter {
 const Edition& basic_edition() {
     using namespace formats;
     static const Edition e{
+        .help = {"flysort_basic", kBasicHelp},
         .read_control = basic::READ_CONTROL,
         .decode_time = basic::DECODE_TIME,
         .routes = {{100, 21, 4},

@@ -1,6 +1,7 @@
 // The calibrating edition of flysort: eight control lines, four calibration files,
 // IDs 100 and 200 to 205, fifteen output files.
 #include "splitter/formats.hpp"
+#include "splitter/help_texts.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {
@@ -8,6 +9,7 @@ namespace splitter {
 const Edition& calibrating_edition() {
     using namespace formats;
     static const Edition e{
+        .help = {"flysort", kCalibratingHelp},
         .read_control = calibrating::READ_CONTROL,
         .decode_time = DECODE_TIME,
         .routes = {{100, 20, 4},

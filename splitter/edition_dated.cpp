@@ -5,6 +5,7 @@
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
 #include "splitter/formats.hpp"
+#include "splitter/help_texts.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {
@@ -38,6 +39,7 @@ const Edition& dated_edition() {
     using namespace formats;
     static const Edition e = [] {
         Edition d = calibrating_edition();
+        d.help = {"flysort_dated", kDatedHelp};
         d.read_control = dated::READ_CONTROL;
         d.routes = {{100, 20, 4},  {200, 21, 4},  {201, 22, 19},           {202, 23, 16},
                     {203, 24, 16}, {204, 25, 16}, {kStatusDataId, 26, 14}, {400, 27, 5}};

@@ -1,6 +1,6 @@
 // Entry of flysort_basic, the basic edition of the splitter.
 #include "splitter/edition.hpp"
 
-int main() {
-    splitter::run_splitter(splitter::basic_edition());
+int main(int argc, char** argv) {
+    splitter::run_splitter(splitter::basic_edition(), argc, argv);
 }

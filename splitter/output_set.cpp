@@ -30,7 +30,7 @@ std::int32_t hour_column(std::int64_t hour) {
 
 }  // namespace
 
-void OPEN_SPLIT_SET(RunState& st) {
+void OPEN_SPLIT_SET(const RunState& st) {
     const Edition& ed = st.ed;
     if (ed.prints_example_name) {
         auto err = std::find_if(ed.files.begin(), ed.files.end(),
@@ -64,7 +64,7 @@ void WRITE_DATA(RunState& st) {
     recio::FORMAT_WRITE(st.route->data_channel, st.data_format, st.out_items);
 }
 
-void CLOSE_SPLIT_SET(RunState& st) {
+void CLOSE_SPLIT_SET(const RunState& st) {
     for (int channel : st.ed.close_order) recio::CLOSE_CHANNEL(channel);
 }
 

@@ -107,8 +107,8 @@ void READ_CONTROL(RunState& st);
 LineOutcome DECODE_TIME(RunState& st);
 }  // namespace basic
 void READ_CALFACS(RunState& st);
-void OPEN_CR10(RunState& st);
-void OPEN_SPLIT_SET(RunState& st);
+void OPEN_CR10(const RunState& st);
+void OPEN_SPLIT_SET(const RunState& st);
 LineOutcome DECODE_TIME(RunState& st);
 LineOutcome READ_VALUES(RunState& st);
 void WRITE_DATA(RunState& st);
@@ -117,8 +117,8 @@ LineOutcome WRITE_STATUS(RunState& st);
 void LOG_UNREADABLE(RunState& st);
 void LOG_BAD_DATA(RunState& st);
 void LOG_BAD_ID(RunState& st);
-void RUN_SUMMARY(RunState& st, bool short_line);
-void CLOSE_SPLIT_SET(RunState& st);
+void RUN_SUMMARY(const RunState& st, bool short_line);
+void CLOSE_SPLIT_SET(const RunState& st);
 
 // Helpers shared by the operations.
 // The control file: its open, lines 1 to 3 (first line, stem, CR10 file name, with the

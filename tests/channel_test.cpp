@@ -30,19 +30,10 @@ using recio::OpenAttrs;
 using recio::Outcome;
 using testsupport::read_file;
 using testsupport::ScratchDir;
+using testsupport::stop_of;
 using testsupport::write_file;
 
 constexpr int kUnit = 12;
-
-template <class F>
-recio::ErrorStopped stop_of(F&& f) {
-    try {
-        f();
-    } catch (const recio::ErrorStopped& e) {
-        return e;
-    }
-    return {"", ""};
-}
 
 OpenAttrs old_status() {
     OpenAttrs s;

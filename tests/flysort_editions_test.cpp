@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "support/flights.hpp"
 #include "support/run_program.hpp"
 #include "support/text.hpp"
 
@@ -16,18 +17,6 @@ namespace {
 
 const fs::path kDated = built_program("splitter/flysort_dated");
 const fs::path kBasic = built_program("splitter/flysort_basic");
-
-std::string whole_values(int from, int to) {
-    std::string s;
-    for (int j = from; j <= to; ++j) s += right(std::to_string(j) + ".00", 10);
-    return s;
-}
-
-std::string measured() {
-    std::string s;
-    for (int j = 1; j <= 16; ++j) s += "," + std::to_string(j);
-    return s;
-}
 
 std::set<std::string> files_in(const fs::path& dir) {
     std::set<std::string> names;
@@ -41,12 +30,18 @@ TEST(FlysortDated, EarlyFlightWritesTwelveStatusValuesAndId400) {
     ScratchDir dir("dated");
     write_file(dir / "infile", "first\n20080424F1\nd.c10\n\nnot read\n");
     write_file(dir / "d.c10",
+               // The time base.
                "100,2008,115,1200,0\n"
+               // ID 205 of an early flight: 12 values, the two after them ignored.
                "205,1,2,5,0,0,6,7,8,9,10,11,12,13,14\n"
+               // ID 400 with its 5 values, on a file of its own.
                "400,1,2,3,4,5\n"
+               // IDs either side of 400 have no route.
                "399,1\n"
                "401\n"
+               // ID 400 with too few values: a short line ends the run.
                "400,1,2,3\n"
+               // Never read.
                "201,115,1200,0" +
                    measured() + "\n");
     RunResult r = run_program(kDated, dir.path());
@@ -141,14 +136,19 @@ TEST(FlysortBasic, RollOverBadIdsAndDefaultLogFiles) {
     ScratchDir dir("basic");
     write_file(dir / "infile", "XABCDEF.DAT\nnot read\n");
     write_file(dir / "XABCDEF.DAT",
+               // The first timed line: 23:50 is the start of the day.
                "100,2008,115,2350,0\n"
+               // 00:10 is before 23:50: taken as the next day's, hour 24.
                "201,115,10,0" +
                    measured() +
                    "\n"
+                   // ID 200 has no route in this edition: a bad ID, its number in the U file.
                    "200,2008,115,1,0\n"
+                   // 23:51 after 24:10: a negative time interval in the N file.
                    "201,116,2351,0" +
                    measured() +
                    "\n"
+                   // ID 205 takes the time of the line before; status words 3, 4 and 5.
                    "205,1,2,3,4,5,6,7,8,9,10,11,12\n");
     RunResult r = run_program(kBasic, dir.path());
     ASSERT_EQ(r.exit_status, 0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "support/flights.hpp"
 #include "support/run_program.hpp"
 #include "support/text.hpp"
 
@@ -23,12 +24,6 @@ std::string tc(const std::string& t, const std::string& d, const std::string& h,
 }
 
 // F10.2 fields of whole numbers from..to, each times `factor`/2 (factor 2: the value).
-std::string whole_values(int from, int to, int times = 1) {
-    std::string s;
-    for (int j = from; j <= to; ++j) s += right(std::to_string(j * times) + ".00", 10);
-    return s;
-}
-
 std::string sixteen(const std::string& line) {
     std::string s;
     for (int i = 0; i < 16; ++i) s += line + "\n";
@@ -37,12 +32,6 @@ std::string sixteen(const std::string& line) {
 
 std::string header(const std::string& text, const std::string& cr10) {
     return text + left(cr10, 50);
-}
-
-std::string measured(int from) {
-    std::string s;
-    for (int j = from; j <= 16; ++j) s += "," + std::to_string(j);
-    return s;
 }
 
 struct Flight {
@@ -59,17 +48,29 @@ struct Flight {
 };
 
 const char* kCr10 =
+    // ID 100 sets the reference day (115): 23:59:58.5 is time 86398.5.
     "100,2008,115,2359,58.5\n"
+    // ID 201 with a CR LF line end; calibrated into OF1.201.
     "201,115,2359,59.0,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\r\n"
+    // F10.2 edits: rounding half away, -0.00 without sign, a value too wide for its field.
     "202,10.125,-0.004,12345678.9,1234567.896,5,6,7,8,9,10,11,12,13,14,15,16\n"
+    // Status words 5, 4095 and -1 expanded into 36 bits in the STS file.
     "205,1.5,2.5,5,4095,-1,6,7,8,9,10,11,12\n"
+    // An ID without a route: copied to the ERR file.
     "300,1,2\n"
+    // An empty line: no ID, bad data.
     "\n"
+    // The next day: the time stamp goes on past 86400.
     "201,116,0,1.25,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\n"
+    // Blanks as separators; the time goes back one second, logged in the N file.
     "201 116 0 0.25 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16\n"
+    // A status word 3.0 is no integer: the data record is written, the status is bad data.
     "205,1.5,2.5,3.0,1,1,6,7,8,9,10,11,12\n"
+    // An ID written as a real is bad data.
     "100.0,2008,116,1,0\n"
+    // Too few values for ID 201: a short line ends the run.
     "201,116,1,2.5,1,2,3\n"
+    // Never read.
     "202,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16\n";
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "recio/stop.hpp"
 #include "recio/stop_testing.hpp"
 #include "recio/text_field.hpp"
+#include "splitter/formats.hpp"
 #include "support/records.hpp"
 #include "support/run_program.hpp"
 
@@ -75,22 +76,25 @@ class FormatTest : public ::testing::Test {
 // Parsing
 
 TEST(FormatParse, AcceptsTheNotation) {
-    const char* good[] = {
+    const std::string_view good[] = {
         "(A)",
         "(A10)",
         "(I8)",
         "(F6.0)",
         "(16F6.3,1X,I5)",
-        "('neg time diff, rec. #',I7,1X,F11.3,1X,F11.3,2I6)",
-        "(F10.1,2X,I3,2X,I2,2X,I2,2X,F5.2,(20F10.2,1X))",
-        "(F10.1,2X,I3,2X,I2,2X,I2,2X,F5.2,1X,(36(I1,1X)))",
+        splitter::formats::kNegWide,
+        splitter::formats::kDataWithDay,
+        splitter::formats::kStatusWithDay,
+        splitter::formats::kNegNarrow,
+        splitter::formats::kDataTimeOfDay,
+        splitter::formats::kStatusTimeOfDay,
         "(1X,I5,1X,F20.5,6F9.3)",
         "(i5,1x,i4)",
         "(f10.2,a,a5,2x)",
         "((I1),((I2)))",
         "(3A)",
     };
-    for (const char* text : good) {
+    for (std::string_view text : good) {
         std::string why;
         EXPECT_TRUE(Format::parse(text, &why).has_value()) << text << ": " << why;
     }
@@ -143,7 +147,7 @@ TEST_F(FormatTest, CaseDoesNotMatter) {
 
 struct WriteCase {
     const char* name;
-    const char* format;
+    std::string_view format;
     std::vector<OutItem> items;
     std::vector<std::string> records;
 };
@@ -162,7 +166,7 @@ TEST_F(FormatTest, WritesRecordsByFormatControl) {
         {"nX before fields that write no characters", "(I2,5X,A,'')", {1, ""}, {" 1"}},
         {"nX between texts", "(A4,1X,A2)", {"abcd", "ef"}, {"abcd ef"}},
         {"literal text unchanged",
-         "('neg time diff, rec. #',I7,1X,F11.3,1X,F11.3,2I6)",
+         splitter::formats::kNegWide,
          {12, 1.5, -2.25, 3, -4},
          {"neg time diff, rec. #     12       1.500      -2.250     3    -4"}},
         {"A writes the whole item, trailing blanks included", "(A)", {"ab  "}, {"ab  "}},
@@ -244,8 +248,7 @@ TEST_F(FormatTest, DataRecordNineteenValuesInOneRecord) {
     std::vector<OutItem> items = time_columns();
     std::vector<double> v = halves(19);
     items.insert(items.end(), v.begin(), v.end());
-    std::vector<std::string> recs =
-        write_records("(F10.1,2X,I3,2X,I2,2X,I2,2X,F5.2,(20F10.2,1X))", items);
+    std::vector<std::string> recs = write_records(splitter::formats::kDataWithDay, items);
     ASSERT_EQ(recs.size(), 1u);
     std::string expected = kTimeText;
     for (double x : v) expected += half_field(x, 10, 2);
@@ -257,8 +260,7 @@ TEST_F(FormatTest, DataRecordTwentyFiveValuesRevertWithoutTimeColumns) {
     std::vector<OutItem> items = time_columns();
     std::vector<double> v = halves(25);
     items.insert(items.end(), v.begin(), v.end());
-    std::vector<std::string> recs =
-        write_records("(F10.1,2X,I3,2X,I2,2X,I2,2X,F5.2,(20F10.2,1X))", items);
+    std::vector<std::string> recs = write_records(splitter::formats::kDataWithDay, items);
     ASSERT_EQ(recs.size(), 2u);
     std::string first = kTimeText, second;
     for (int k = 0; k < 20; ++k) first += half_field(v[k], 10, 2);
@@ -277,8 +279,7 @@ TEST_F(FormatTest, StatusRecordOfThirtySixBits) {
         bits += (k % 3 == 0 ? "1 " : "0 ");
     }
     bits.pop_back();  // the 1X after the last bit writes nothing
-    std::vector<std::string> recs =
-        write_records("(F10.1,2X,I3,2X,I2,2X,I2,2X,F5.2,1X,(36(I1,1X)))", items);
+    std::vector<std::string> recs = write_records(splitter::formats::kStatusWithDay, items);
     ASSERT_EQ(recs.size(), 1u);
     EXPECT_EQ(recs[0].size(), 102u);
     EXPECT_EQ(recs[0], kTimeText + " " + bits);
@@ -557,13 +558,11 @@ TEST_F(FormatTest, EndOfFileMeetsTheBranches) {
 TEST_F(FormatTest, EndOfFileWithoutBranchStopsWithIo09) {
     open_in("1\n");
     std::int32_t a = 0, b = 0;
-    try {
+    const recio::ErrorStopped e = testsupport::stop_of([&] {
         recio::FORMAT_READ(kIn, Format("(I3)"), {a, b});
-        FAIL() << "no error stop";
-    } catch (const recio::ErrorStopped& e) {
-        EXPECT_EQ(e.code, "IO-09");
-        EXPECT_NE(e.message.find("end of file"), std::string::npos) << e.message;
-    }
+    });
+    EXPECT_EQ(e.code, "IO-09");
+    EXPECT_NE(e.message.find("end of file"), std::string::npos) << e.message;
     EXPECT_EQ(a, 1);
 }
 

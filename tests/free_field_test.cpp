@@ -195,13 +195,9 @@ TEST_F(FreeFieldTest, RefusedValues) {
 
 TEST_F(FreeFieldTest, EndOfFileMessageNamesEndOfFile) {
     std::int32_t v = 0;
-    try {
-        recio::FREE_READ("  ", {v});
-        FAIL() << "no error stop";
-    } catch (const recio::ErrorStopped& e) {
-        EXPECT_EQ(e.code, "IO-09");
-        EXPECT_NE(e.message.find("end of file"), std::string::npos) << e.message;
-    }
+    const recio::ErrorStopped e = testsupport::stop_of([&] { recio::FREE_READ("  ", {v}); });
+    EXPECT_EQ(e.code, "IO-09");
+    EXPECT_NE(e.message.find("end of file"), std::string::npos) << e.message;
 }
 
 TEST_F(FreeFieldTest, InternalRecordIsReadFromItsStartEachTime) {
@@ -238,13 +234,9 @@ TEST_F(FreeFieldTest, FileRunningOutMeetsTheBranches) {
     EXPECT_EQ(recio::FREE_READ(kChannel, {a, b}, kErr), Outcome::error);
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, -1);
-    try {
-        recio::FREE_READ(kChannel, {a});
-        FAIL() << "no error stop";
-    } catch (const recio::ErrorStopped& e) {
-        EXPECT_EQ(e.code, "IO-09");
-        EXPECT_NE(e.message.find("end of file"), std::string::npos) << e.message;
-    }
+    const recio::ErrorStopped e = testsupport::stop_of([&] { recio::FREE_READ(kChannel, {a}); });
+    EXPECT_EQ(e.code, "IO-09");
+    EXPECT_NE(e.message.find("end of file"), std::string::npos) << e.message;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -29,10 +30,22 @@ void prepare(const ScratchDir& dir, const std::string& name) {
     write_file(dir / "cal", cal);
 }
 
+// Skips a test when the real files are not there, except under CI, which always has them:
+// there a missing folder is a failure, not a silent pass.
+class RealData : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (fs::exists(kRealData)) return;
+        if (std::getenv("CI") != nullptr) {
+            FAIL() << "no real data beside the repository (" << kRealData << ") under CI";
+        }
+        GTEST_SKIP() << "no real data beside the repository";
+    }
+};
+
 }  // namespace
 
-TEST(RealData, ForeignIdsGoToErrFileToTheTruncatedLastLine) {
-    if (!fs::exists(kRealData)) GTEST_SKIP() << "no real data beside the repository";
+TEST_F(RealData, ForeignIdsGoToErrFileToTheTruncatedLastLine) {
     ScratchDir dir("real_tail");
     prepare(dir, "cr10x_wx_101_tail_truncated_excerpt.dat");
     RunResult r = run_program(built_program("splitter/flysort"), dir.path());
@@ -48,8 +61,7 @@ TEST(RealData, ForeignIdsGoToErrFileToTheTruncatedLastLine) {
     EXPECT_EQ(last.substr(512), "\r\n");
 }
 
-TEST(RealData, MixedIdsEndAtTheFirstShortLine) {
-    if (!fs::exists(kRealData)) GTEST_SKIP() << "no real data beside the repository";
+TEST_F(RealData, MixedIdsEndAtTheFirstShortLine) {
     ScratchDir dir("real_multi");
     prepare(dir, "cr10x_multi_id_10rows.dat");
     RunResult r = run_program(built_program("splitter/flysort"), dir.path());
@@ -63,8 +75,7 @@ TEST(RealData, MixedIdsEndAtTheFirstShortLine) {
               crlf({" ID = 203 ,  FLIGHT DATE : " + left("real.dat", 50)}));
 }
 
-TEST(RealData, BasicEditionOnYearRollFile) {
-    if (!fs::exists(kRealData)) GTEST_SKIP() << "no real data beside the repository";
+TEST_F(RealData, BasicEditionOnYearRollFile) {
     ScratchDir dir("real_roll");
     fs::copy_file(kRealData / "cr10x_wx_101_yearroll_excerpt.dat", dir / "XWXROLL.DAT");
     write_file(dir / "infile", "XWXROLL.DAT\n");

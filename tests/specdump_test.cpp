@@ -295,6 +295,18 @@ std::vector<Case> cases() {
                                  points_line({"8.000", "9.000"})}),
                    .points = crlf({"    2    8"})});
 
+    // Nparam exactly 2147483647, the largest 4-byte integer, is a layout: a block larger
+    // than the file leaves no spectrum (S = (188/2147483653)/8 = 0).
+    all.push_back({.name = "largest_header_count",
+                   .spb = spb({11.5, 22.25, 2147483647.0, 6,  1,  2,  3,  4,  5,  6,  7,  8,
+                               9,    10,    11,           12, 13, 14, 15, 16, 17, 18, 19, 20}),
+                   .console = cat({{echo("abc042.spb"), bytes_line("192"), I("0")},
+                                   header("11.500", "22.250", "2147483647.000", "6.000"),
+                                   {layout("2147483647", "6"), kBlank16},
+                                   {kBlank8, "error code=" + I("0")}}),
+                   .dump = "",
+                   .points = crlf({"    6    8"})});
+
     // Npoints 0: a parameter line and one empty line per spectrum. 96 bytes, S = 2.
     all.push_back(
         {.name = "no_points",
@@ -411,6 +423,9 @@ std::vector<Case> cases() {
               "*ERR* SP-03 Nparam (header value 3) is not a finite number: nan"},
              {"nparam_too_large", 3e9, 6, "3000000000.000", "6.000",
               "*ERR* SP-03 Nparam (header value 3) is outside the 4-byte integer range: 3e+09"},
+             {"npoints_one_past_the_range", 4, 2147483648.0, "4.000", "2147483648.000",
+              "*ERR* SP-04 Npoints (header value 4) is outside the 4-byte integer range: "
+              "2147483648"},
              {"npoints_infinite", 4, kInf, "4.000", "Inf",
               "*ERR* SP-04 Npoints (header value 4) is not a finite number: inf"},
              {"npoints_negative", 4, -2.5, "4.000", "-2.500",

@@ -26,15 +26,21 @@ inline std::vector<std::string> records_of(const std::string& bytes) {
     return out;
 }
 
-// Runs `f` and returns the failure code of the error stop it makes ("" when none).
+// Runs `f` and returns the error stop it makes (code and message empty when none).
 template <class F>
-std::string stop_code(F&& f) {
+recio::ErrorStopped stop_of(F&& f) {
     try {
         f();
     } catch (const recio::ErrorStopped& e) {
-        return e.code;
+        return e;
     }
-    return "";
+    return {"", ""};
+}
+
+// Runs `f` and returns the failure code of the error stop it makes ("" when none).
+template <class F>
+std::string stop_code(F&& f) {
+    return stop_of(f).code;
 }
 
 }  // namespace testsupport
