@@ -72,8 +72,10 @@ bool reference_real(std::string_view t, double& v) {
     long long exp = 0;
     if (i < t.size()) {
         char c = t[i];
-        if (std::strchr("EeDdQq", c) != nullptr) ++i;
-        else if (c != '+' && c != '-') return false;
+        if (std::strchr("EeDdQq", c) != nullptr)
+            ++i;
+        else if (c != '+' && c != '-')
+            return false;
         bool exp_negative = false;
         if (i < t.size() && (t[i] == '+' || t[i] == '-')) exp_negative = t[i++] == '-';
         if (i == t.size()) return false;
@@ -201,8 +203,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     got.reals.assign(kinds.size(), kOld);
     std::vector<recio::InItem> items;
     for (std::size_t k = 0; k < kinds.size(); ++k) {
-        if (kinds[k] == Kind::integer) items.emplace_back(got.ints[k]);
-        else items.emplace_back(got.reals[k]);
+        if (kinds[k] == Kind::integer)
+            items.emplace_back(got.ints[k]);
+        else
+            items.emplace_back(got.reals[k]);
     }
     got.outcome = recio::FREE_READ(rec, items, recio::kEndErrBranches);
 

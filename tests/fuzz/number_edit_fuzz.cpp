@@ -14,10 +14,10 @@
 namespace {
 
 // Decimal digits (most significant first) times `factor`.
-void multiply(std::string& digits, int factor) {
-    int carry = 0;
+void multiply(std::string& digits, std::int64_t factor) {
+    std::int64_t carry = 0;
     for (auto it = digits.rbegin(); it != digits.rend(); ++it) {
-        int v = (*it - '0') * factor + carry;
+        std::int64_t v = (*it - '0') * factor + carry;
         *it = static_cast<char>('0' + v % 10);
         carry = v / 10;
     }
@@ -25,6 +25,14 @@ void multiply(std::string& digits, int factor) {
         digits.insert(digits.begin(), static_cast<char>('0' + carry % 10));
         carry /= 10;
     }
+}
+
+// Digits times base^count, a power at a time.
+void multiply_power(std::string& digits, int base, int count, int step) {
+    std::int64_t power = 1;
+    for (int i = 0; i < step; ++i) power *= base;
+    for (; count >= step; count -= step) multiply(digits, power);
+    for (; count > 0; --count) multiply(digits, base);
 }
 
 // The exact value of finite |v|: integer digits and fraction digits.
@@ -35,14 +43,14 @@ void exact_expansion(double v, std::string& int_part, std::string& fraction) {
     exp -= 53;
     std::string digits = std::to_string(mantissa);
     if (exp >= 0) {
-        for (int i = 0; i < exp; ++i) multiply(digits, 2);
+        multiply_power(digits, 2, exp, 30);
         int_part = digits;
         fraction.clear();
         return;
     }
     // mantissa / 2^k = mantissa * 5^k / 10^k
     const int k = -exp;
-    for (int i = 0; i < k; ++i) multiply(digits, 5);
+    multiply_power(digits, 5, k, 13);
     if (static_cast<int>(digits.size()) <= k) digits.insert(0, k + 1 - digits.size(), '0');
     int_part = digits.substr(0, digits.size() - k);
     fraction = digits.substr(digits.size() - k);

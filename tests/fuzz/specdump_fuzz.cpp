@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "recio/channel.hpp"
@@ -17,6 +18,12 @@
 namespace {
 
 const char* const kSpbName = "fuz042.spb";
+std::filesystem::path work_dir;
+
+void remove_work_dir() {
+    std::error_code ec;
+    std::filesystem::remove_all(work_dir, ec);
+}
 
 void write_spb(const std::uint8_t* data, std::size_t size) {
     std::FILE* f = std::fopen(kSpbName, "wb");
@@ -31,6 +38,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     // The run works in a folder of its own; its console listing goes nowhere.
     char dir[] = "/tmp/specdump_fuzz_XXXXXX";
     if (::mkdtemp(dir) == nullptr || ::chdir(dir) != 0) std::abort();
+    work_dir = dir;
+    std::atexit(remove_work_dir);
     int null = ::open("/dev/null", O_WRONLY);
     if (null < 0 || ::dup2(null, STDOUT_FILENO) < 0) std::abort();
     recio::intercept_error_stops();
