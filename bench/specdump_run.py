@@ -5,7 +5,7 @@ The spb file holds 909,940 values: the header (x1, x2, Nparam = 4, Npoints = 248
 spectra, and zeros up to the last value, the first of them the zero time stamp that ends
 the spectra. Both programs run on it side by side, alternating, in folders of their own;
 the dump and point-count files of the two must be the same bytes. Reports the median wall
-time of each, their ratio (target: specdump / peer <= 0.5) and the peak resident memory
+time of each, their ratio (target: specdump / peer <= 0.2) and the peak resident memory
 of each (limit for specdump: twice the spb file plus 16 MiB).
 
 Usage: specdump_run.py SPECDUMP LEN WORKDIR [RUNS]   (default 11 runs)
@@ -26,7 +26,7 @@ NPOINTS = 248
 SPECTRA = 3600
 SPB = "bench360.spb"
 TAG = "360"
-RATIO_TARGET = 0.5
+RATIO_TARGET = 0.2
 HERE = os.path.dirname(os.path.abspath(__file__))
 
 

@@ -46,7 +46,8 @@ struct Channel {
     ino_t ino = 0;
     std::size_t record_length = kDefaultRecordLength;
     detail::LineReader reader;
-    std::string out;  // the record being written, with its CR LF
+    std::string out;                       // the records being written, each with its CR LF
+    std::vector<std::size_t> record_ends;  // where each record of `out` ends
 };
 
 struct Console {
@@ -60,6 +61,7 @@ struct Table {
     std::vector<int> open_order;  // oldest first
     Console console;
     bool console_ready = false;
+    Channel* statement = nullptr;  // the file channel whose records a statement holds
 };
 
 Table& table() {
@@ -101,27 +103,6 @@ void write_console(std::string_view text) {
     if (!w.ok()) ERROR_STOP(kSystemFailure, system_text(w.error) + " writing standard output");
 }
 
-// A write that stored only the first `done` bytes of `data` (whole records, each ending in
-// CR LF) leaves the file cut back to the end of the last whole record it holds.
-void cut_back_to_whole_record(const Channel& ch, std::string_view data, std::size_t done) {
-    std::size_t keep = data.substr(0, done).rfind("\r\n");
-    keep = keep == std::string_view::npos ? 0 : keep + 2;
-    off_t at = ::lseek(ch.fd, 0, SEEK_CUR);
-    if (at < 0) return;
-    off_t whole = at - static_cast<off_t>(done - keep);
-    if (::ftruncate(ch.fd, whole) == 0) ::lseek(ch.fd, whole, SEEK_SET);
-}
-
-// Writes whole records to the channel's file. When the system stores only part of them
-// (a full disk, a file size limit), the file keeps only whole records and the run ends.
-void write_records(const Channel& ch, std::string_view data) {
-    const Written w = write_fully(ch.fd, data);
-    if (w.ok()) return;
-    if (ch.regular_file && w.bytes > 0) cut_back_to_whole_record(ch, data, w.bytes);
-    ERROR_STOP(kSystemFailure, system_text(w.error) + " writing file " + ch.name + " on channel " +
-                                   std::to_string(ch.unit));
-}
-
 // The first write to a channel replaces its file's content. When the same file is open on
 // another channel too (the run's own input named as one of its outputs, say), nothing is
 // written and the run ends.
@@ -145,6 +126,36 @@ void ignore_file_size_signal() {
         return true;
     }();
     (void)done;
+}
+
+// Writes the records held in ch.out with one write. Returns 0, or the error of a write
+// that failed; the file then ends with the last record written whole.
+int write_out_records(Channel& ch) {
+    if (ch.out.empty()) return 0;
+    const Written w = write_fully(ch.fd, ch.out);
+    // Where the records began is asked only after a failure: a seek per write costs time.
+    const off_t at = !w.ok() && ch.regular_file ? ::lseek(ch.fd, 0, SEEK_CUR) : -1;
+    if (at >= 0) {
+        const off_t start = at - static_cast<off_t>(w.bytes);
+        std::size_t whole = 0;
+        for (std::size_t end : ch.record_ends) {
+            if (end <= w.bytes) whole = end;
+        }
+        const off_t cut = start + static_cast<off_t>(whole);
+        if (::ftruncate(ch.fd, cut) == 0) ::lseek(ch.fd, cut, SEEK_SET);
+    }
+    ch.out.clear();
+    ch.record_ends.clear();
+    return w.error;
+}
+
+// Writes the records `ch` holds; a failure ends the run.
+void flush_records(Channel& ch) {
+    const int err = write_out_records(ch);
+    if (err != 0) {
+        ERROR_STOP(kSystemFailure, system_text(err) + " writing file " + ch.name + " on channel " +
+                                       std::to_string(ch.unit));
+    }
 }
 
 // The open attributes as keywords, checked and lower-cased; stops with IO-28.
@@ -183,9 +194,24 @@ std::string resolved_name(std::string_view name) {
     return path;
 }
 
-[[noreturn]] void open_failed(int err, const std::string& path, int unit) {
-    ERROR_STOP(kSystemFailure,
-               system_text(err) + " opening file " + path + " on channel " + std::to_string(unit));
+// " (the folder out does not exist)" when the folder that `path` is to be created in is
+// missing, with the remedy after it; else nothing.
+std::string missing_folder_note(const std::string& path, std::string_view remedy) {
+    const std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) return {};
+    const std::string folder = path.substr(0, slash);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0 || errno != ENOENT) return {};
+    std::string note = " (the folder " + folder + " does not exist";
+    if (!remedy.empty()) note.append("; ").append(remedy);
+    return note + ")";
+}
+
+[[noreturn]] void open_failed(int err, const std::string& path, int unit,
+                              std::string_view remedy = {}) {
+    std::string note = err == ENOENT ? missing_folder_note(path, remedy) : std::string();
+    ERROR_STOP(kSystemFailure, system_text(err) + " opening file " + path + " on channel " +
+                                   std::to_string(unit) + note);
 }
 
 struct OpenedFile {
@@ -195,13 +221,15 @@ struct OpenedFile {
 
 // Opens (or creates) the file. Stops with IO-21 for a missing "old" file, IO-09 when the
 // system refuses.
-OpenedFile open_file(int unit, const std::string& path, const Keywords& k) {
+OpenedFile open_file(int unit, const std::string& path, const Keywords& k,
+                     std::string_view remedy) {
     struct stat st {};
     const bool exists = ::stat(path.c_str(), &st) == 0;
     if (!exists && errno != ENOENT) open_failed(errno, path, unit);
     if (!exists && k.status == "old") {
-        ERROR_STOP(kMissingFile,
-                   "file does not exist: " + path + " (channel " + std::to_string(unit) + ")");
+        const std::string where =
+            remedy.empty() ? "channel " + std::to_string(unit) : std::string(remedy);
+        ERROR_STOP(kMissingFile, "file does not exist: " + path + " (" + where + ")");
     }
     if (exists && S_ISDIR(st.st_mode)) open_failed(EISDIR, path, unit);
     bool read_only = k.action == "read";
@@ -215,7 +243,7 @@ OpenedFile open_file(int unit, const std::string& path, const Keywords& k) {
     int flags = (read_only ? O_RDONLY : (k.action == "write" ? O_WRONLY : O_RDWR)) | O_CLOEXEC;
     if (!exists) flags |= O_CREAT;
     const int fd = ::open(path.c_str(), flags, 0666);
-    if (fd < 0) open_failed(errno, path, unit);
+    if (fd < 0) open_failed(errno, path, unit, remedy);
     return {fd, read_only};
 }
 
@@ -251,7 +279,7 @@ void OPEN_CHANNEL(int unit, std::string_view name, const OpenAttrs& attrs) {
                    "file name " + path + " for channel " + std::to_string(unit) +
                        " holds a NUL character, which no file name can hold");
     }
-    const OpenedFile file = open_file(unit, path, k);
+    const OpenedFile file = open_file(unit, path, k, attrs.remedy);
     auto ch = std::make_unique<Channel>();
     ch->unit = unit;
     ch->name = path;
@@ -271,6 +299,7 @@ void OPEN_CHANNEL(int unit, std::string_view name, const OpenAttrs& attrs) {
 void CLOSE_CHANNEL(int unit) {
     if (unit < 0 || unit > kMaxUnit) return;
     Table& t = table();
+    if (t.statement != nullptr && t.statement == t.units[unit].get()) write_held_records();
     std::unique_ptr<Channel> ch = std::move(t.units[unit]);
     if (!ch) return;
     std::erase(t.open_order, unit);
@@ -323,9 +352,29 @@ void write_record(int unit, std::string_view record) {
             }
         }
     }
-    ch.out.assign(record);
+    ch.out.append(record);
     ch.out.append("\r\n");
-    write_records(ch, ch.out);
+    ch.record_ends.push_back(ch.out.size());
+    if (table().statement != &ch) flush_records(ch);
+}
+
+void begin_statement(int unit) {
+    if (unit == kConsole) return;
+    table().statement = &channel_for_use(unit);
+}
+
+void end_statement() {
+    Channel* ch = table().statement;
+    if (ch == nullptr) return;
+    table().statement = nullptr;
+    flush_records(*ch);
+}
+
+void write_held_records() {
+    Channel* ch = table().statement;
+    if (ch == nullptr) return;
+    table().statement = nullptr;
+    write_out_records(*ch);
 }
 
 void empty_channel(int unit) {

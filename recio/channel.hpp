@@ -23,11 +23,15 @@ struct OpenAttrs {
     std::string_view access = {};         // "sequential"
     std::string_view form = {};           // "formatted" or "unformatted"
     std::string_view action = {};         // "read", "write" or "readwrite"
+    // What the user can do when the file, or the folder it is to be created in, does not
+    // exist; said in the failure message (empty: nothing to add).
+    std::string_view remedy = {};
 };
 
 // Opens `unit` on the file `name` (leading and trailing blanks removed; an environment
 // variable named exactly like the file replaces the name). Failures end the run:
-// IO-24 bad unit, IO-28 bad keyword, IO-21 missing "old" file, IO-09 system failure.
+// IO-24 bad unit, IO-28 bad keyword, IO-21 missing "old" file, IO-09 system failure
+// (naming the folder when the folder of a file to be created does not exist).
 void OPEN_CHANNEL(int unit, std::string_view name, const OpenAttrs& attrs = {});
 
 // Closes `unit`, keeping its file. Closing a channel that is not open does nothing.
@@ -47,6 +51,18 @@ Outcome read_record(int unit, std::string_view& record);
 // then ends with the last whole record) or a file that is also open on another channel
 // (checked before the first write replaces the file's content).
 void write_record(int unit, std::string_view record);
+
+// One write statement's records to a file go out with one write: between
+// begin_statement and end_statement the records written to `unit` are held, and
+// end_statement writes them. Nothing is held between statements. A statement that ends
+// the run part way still leaves the records it completed: the error stop writes them
+// before its report. The console keeps its own holding.
+void begin_statement(int unit);
+void end_statement();
+
+// Writes the records the current statement holds and ends it. Never ends the run: when
+// the write fails, the file is cut back to its last whole record (for error stops).
+void write_held_records();
 
 // Empties the file of `unit` now rather than at its first write, so that a run that
 // ends before writing to it leaves none of its former records. A channel that is not

@@ -45,6 +45,12 @@ void answer_command_line(int argc, const char* const* argv, const ProgramHelp& h
     std::exit(2);
 }
 
+void write_note(std::string_view program, std::string_view text) {
+    std::string line(program);
+    line.append(": ").append(text).append("\n");
+    write_out(STDERR_FILENO, line);
+}
+
 void prompt_at_terminal(std::string_view prompt) {
     if (::isatty(STDIN_FILENO)) write_out(STDERR_FILENO, prompt);
 }

@@ -19,6 +19,10 @@ struct ProgramHelp {
 // message on standard error and exit status 2.
 void answer_command_line(int argc, const char* const* argv, const ProgramHelp& help);
 
+// Writes "<program>: <text>" and a line end to standard error: a note to the user that
+// leaves standard output as it is.
+void write_note(std::string_view program, std::string_view text);
+
 // Writes `prompt` to standard error when standard input is a terminal, so that a person
 // typing a dialogue line knows what is asked. Standard output is not touched.
 void prompt_at_terminal(std::string_view prompt);

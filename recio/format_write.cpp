@@ -106,6 +106,7 @@ void edit(OutRecord& rec, const Format::Element& e, const OutItem& item, int uni
 
 void FORMAT_WRITE(int unit, const Format& format, std::span<const OutItem> items) {
     OutRecord rec(unit, static_cast<std::size_t>(record_length(unit)));
+    begin_statement(unit);
     detail::FormatCursor cursor(format);
     std::size_t next_item = 0;
     bool took_item = false;
@@ -128,6 +129,7 @@ void FORMAT_WRITE(int unit, const Format& format, std::span<const OutItem> items
         cursor.revert();
     }
     rec.emit();
+    end_statement();
 }
 
 }  // namespace recio

@@ -61,9 +61,15 @@ class Reader {
         std::size_t i = 0;
         while (i < items.size()) {
             if (!skip_to_value()) return fail_end(branches);
-            const Step step = value(items, i, branches);
-            if (step.finish) return *step.finish;
-            i += step.items;
+            if (items[i].kind == ItemKind::text) {
+                read_text(items[i++]);
+            } else if (one_number(items[i])) {
+                ++i;  // the common case, kept out of the general steps
+            } else {
+                const Step step = value(items, i, branches);
+                if (step.finish) return *step.finish;
+                i += step.items;
+            }
         }
         return Outcome::done;
     }
@@ -103,13 +109,9 @@ class Reader {
         if (col_ < rec_.size() && rec_[col_] == ',') ++col_;
     }
 
-    // The value at the current column, for items[i] on.
+    // The value at the current column, for the number items[i] and the ones after it when
+    // the value has a repeat count: a null value, a slash, a number or no valid value.
     Step value(std::span<const InItem> items, std::size_t i, Branches branches) {
-        if (items[i].kind == ItemKind::text) {
-            read_text(items[i]);
-            return advance(1);
-        }
-        if (one_number(items[i])) return advance(1);
         const Repeat repeat = repeat_count();
         if (repeat.given && repeat.count < 1) {
             return finish_with(fail(branches, kInvalidNumber, "repeat count below 1"));

@@ -24,6 +24,7 @@ void place_number(std::string& rec, const char* text, std::size_t len, std::size
 void FREE_WRITE(int unit, std::span<const OutItem> items) {
     const std::size_t limit = static_cast<std::size_t>(record_length(unit));
     std::string rec;
+    begin_statement(unit);
     for (const OutItem& item : items) {
         if (item.kind == ItemKind::text) {
             std::string_view t = item.text;
@@ -54,6 +55,7 @@ void FREE_WRITE(int unit, std::span<const OutItem> items) {
         place_number(rec, buf, static_cast<std::size_t>(r.ptr - buf), width);
     }
     write_record(unit, rec);
+    end_statement();
 }
 
 }  // namespace recio

@@ -43,6 +43,7 @@ void intercept_error_stops() {
 }
 
 void ERROR_STOP(std::string_view code, std::string_view message) {
+    write_held_records();  // the records a failing statement completed come first
     if (handler()) {
         handler()(std::string(code), std::string(message));
         std::abort();  // a handler must not return

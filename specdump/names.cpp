@@ -23,12 +23,26 @@ void read_name(int unit, recio::TextField& field, std::string_view what) {
     recio::assign_name(field, value.view(), what);
 }
 
+// The first answer of the dialogue names the name file. One that holds control
+// characters is no name a user typed: standard input is more likely a data file.
+std::string remedy_of_name_file(const recio::TextField& name) {
+    for (char c : name.trimmed()) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) {
+            return "standard input holds no file name but control characters: its first "
+                   "line must be the name of the name file, which names the spb file";
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 void READ_NAMES(DumpRun& run) {
     recio::prompt_at_terminal("specdump: name of the name file (it names the spb file): ");
     read_name(recio::kConsole, run.name_file_name, "name file name");
-    recio::OPEN_CHANNEL(kNameChannel, run.name_file_name.trimmed(), {.status = "old"});
+    recio::OPEN_CHANNEL(kNameChannel, run.name_file_name.trimmed(),
+                        {.status = "old", .remedy = remedy_of_name_file(run.name_file_name)});
     // Only the first value of the name file counts.
     read_name(kNameChannel, run.spb_name, "spb file name");
     recio::FREE_WRITE(recio::kConsole, {"specdump: file=", run.spb_name});

@@ -1,6 +1,7 @@
-// SIZE_SPB: has the sizing program ./len measure the spb file, then reads the byte count
-// that it leaves in len.file. Only a count this run's len wrote is read: len.file is
-// removed first, and a len that fails ends the run with its reason.
+// SIZE_SPB: has the sizing program ./len (or the len installed beside specdump) measure
+// the spb file, then reads the byte count that it leaves in len.file. Only a count this
+// run's len wrote is read: len.file is removed first, and a len that fails ends the run
+// with its reason.
 //
 // ./len is started directly, never through a shell: the spb file name comes from a file,
 // and no character of it may change what is run. The trimmed name is split at runs of
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,6 +59,18 @@ std::string failure_of(std::string said, int status) {
     return "len ended with exit status " + std::to_string(WEXITSTATUS(status));
 }
 
+// ./len in the working folder, else the len installed beside this program.
+std::string find_len() {
+    if (::access(kLenProgram, F_OK) == 0) return kLenProgram;
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    const std::string beside = ec ? std::string("len") : (self.parent_path() / "len").string();
+    if (!ec && ::access(beside.c_str(), F_OK) == 0) return beside;
+    recio::ERROR_STOP(recio::kSystemFailure, std::string("no sizing program: neither ") +
+                                                 kLenProgram + " in the working folder nor " +
+                                                 beside + " beside specdump exists");
+}
+
 std::vector<std::string> split_at_blanks(std::string_view text) {
     std::vector<std::string> words;
     std::size_t i = 0;
@@ -69,12 +83,12 @@ std::vector<std::string> split_at_blanks(std::string_view text) {
     return words;
 }
 
-// Runs ./len with the words of `name` as its arguments and waits for it to end. Returns
+// Runs len with the words of `name` as its arguments and waits for it to end. Returns
 // "" when it succeeded, else why it failed: what it wrote to standard error, or how it
 // ended. A program that cannot be started ends the run.
 std::string run_len(std::string_view name) {
     std::vector<std::string> args = split_at_blanks(name);
-    std::string program = kLenProgram;
+    std::string program = find_len();
     std::vector<char*> argv;
     argv.push_back(program.data());
     for (std::string& a : args) argv.push_back(a.data());
@@ -85,19 +99,19 @@ std::string run_len(std::string_view name) {
     int err_pipe[2];
     if (::pipe2(err_pipe, O_CLOEXEC) != 0) {
         recio::ERROR_STOP(recio::kSystemFailure, std::string(std::strerror(errno)) +
-                                                     " starting the sizing program " + kLenProgram);
+                                                     " starting the sizing program " + program);
     }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, err_pipe[1], STDERR_FILENO);
     pid_t pid = 0;
-    int err = ::posix_spawn(&pid, kLenProgram, &actions, nullptr, argv.data(), environ);
+    int err = ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(err_pipe[1]);
     if (err != 0) {
         ::close(err_pipe[0]);
         recio::ERROR_STOP(recio::kSystemFailure, std::string(std::strerror(err)) +
-                                                     " starting the sizing program " + kLenProgram);
+                                                     " starting the sizing program " + program);
     }
     std::string said = read_all(err_pipe[0]);
     ::close(err_pipe[0]);
@@ -125,6 +139,10 @@ void remove_old_count(std::string_view spb) {
 void SIZE_SPB(DumpRun& run) {
     const std::string_view spb =
         run.spb_name.view().substr(0, static_cast<std::size_t>(run.spb_name_length));
+    if (spb.find('\0') != std::string_view::npos) {
+        // len would size the name's part before the NUL: another file. The open refuses it.
+        recio::OPEN_CHANNEL(kSpbChannel, spb, {.status = "old"});
+    }
     remove_old_count(spb);
     std::string why = run_len(spb);
     if (why.empty() && ::access(kCountFile, F_OK) != 0)

@@ -21,7 +21,8 @@ void READ_CALFACS(RunState& st) {
     static const recio::Format echo_format("(16F6.3,1X,I5)");
     for (int k = 0; k < 4; ++k) {
         const recio::TextField& name = st.cal_names[k];
-        recio::OPEN_CHANNEL(kCalfacsChannel, name.trimmed(), {.status = "OLD"});
+        recio::OPEN_CHANNEL(kCalfacsChannel, name.trimmed(),
+                            {.status = "OLD", .remedy = st.cal_remedies[k]});
         recio::FREE_WRITE(recio::kConsole, {"Reading calfacs file= ", name});
         std::vector<recio::InItem> items;
         for (double& f : st.factors[k]) items.emplace_back(f);

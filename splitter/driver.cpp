@@ -93,6 +93,7 @@ void run_splitter(const Edition& ed, int argc, const char* const* argv) {
     }
 
     RUN_SUMMARY(st, short_line);
+    NOTE_EARLY_END(st, short_line);
     CLOSE_SPLIT_SET(st);
     recio::FINAL_STOP("0");
 }

@@ -1,9 +1,12 @@
-// The flight-dated edition of flysort: the calibrating edition less calibration, with four
-// control lines and the flight date, ID 400 on a file of its own and the STS file on
-// channel 36; twelve output files. The flight date sets the value count of ID 205.
+// The flight-dated edition of flysort: like the calibrating edition, but without
+// calibration, with four control lines and the flight date, ID 400 on a file of its own
+// and the STS file on channel 36; twelve output files. The flight date sets the value
+// count of ID 205.
 #include "recio/channel.hpp"
+#include "recio/failure_codes.hpp"
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
+#include "recio/stop.hpp"
 #include "splitter/formats.hpp"
 #include "splitter/help_texts.hpp"
 #include "splitter/run_state.hpp"
@@ -12,8 +15,9 @@ namespace splitter {
 
 namespace {
 
-// The last flight date whose ID 205 lines hold 12 values; later flights hold 14.
+// ID 205 lines of flights up to this date hold 12 values; later flights hold 14.
 constexpr std::int32_t kLastTwelveValueFlight = 20080424;
+constexpr std::int32_t kEarlyStatusValues = 12;
 constexpr std::int32_t kStatusDataId = 205;
 
 }  // namespace
@@ -27,9 +31,17 @@ void dated::READ_CONTROL(RunState& st) {
     recio::CLOSE_CHANNEL(kControlChannel);
     recio::FREE_WRITE(recio::kConsole, {"Output Path = ", st.out_path});
     st.flight_date.assign(st.stem.view().substr(0, st.flight_date.size()));
-    recio::FORMAT_READ(st.flight_date.view(), i8, {st.iflt});
+    // An I8 field fails only on a character that is not part of a number.
+    if (recio::FORMAT_READ(st.flight_date.view(), i8, {st.iflt}, recio::kErrBranch) ==
+        recio::Outcome::error) {
+        recio::ERROR_STOP(recio::kInvalidNumber,
+                          "invalid character in numeric field '" +
+                              std::string(st.flight_date.view()) +
+                              "' of the flight stem: the flight stem must begin with the "
+                              "flight date YYYYMMDD");
+    }
     IdRoute& status = route_of(st, kStatusDataId);
-    if (st.iflt <= kLastTwelveValueFlight) status.value_count = 12;
+    if (st.iflt <= kLastTwelveValueFlight) status.value_count = kEarlyStatusValues;
     // "nummit(7)": the value count of ID 205, seventh of the edition's value counts.
     recio::FREE_WRITE(recio::kConsole, {"iflt=", st.iflt, " nummit(7)=", status.value_count});
     recio::FREE_WRITE(recio::kConsole, {"input file for CR10 data=", st.cr10_name});
@@ -37,24 +49,48 @@ void dated::READ_CONTROL(RunState& st) {
 
 const Edition& dated_edition() {
     using namespace formats;
-    static const Edition e = [] {
-        Edition d = calibrating_edition();
-        d.help = {"flysort_dated", kDatedHelp};
-        d.read_control = dated::READ_CONTROL;
-        d.routes = {{100, 20, 4},  {200, 21, 4},  {201, 22, 19},           {202, 23, 16},
-                    {203, 24, 16}, {204, 25, 16}, {kStatusDataId, 26, 14}, {400, 27, 5}};
-        d.calibrates = false;
-        d.files = {{kErrChannel, "D", ".ERR", kErrHeader}, {20, "D", ".100", kHeader100},
-                   {21, "D", ".200", kHeader200},          {22, "D", ".201", kHeader201},
-                   {23, "D", ".202", kHeader202},          {24, "D", ".203", kHeader203},
-                   {25, "D", ".204", kHeader204},          {26, "D", ".205", kHeader205},
-                   {27, "D", ".400", kHeader400},          {36, "D", ".STS", kStatusHeader},
-                   {kNChannel, "N", ".C10", {}},           {kUChannel, "U", ".C10", {}}};
-        d.header_order = {kErrChannel, 20, 21, 22, 23, 24, 25, 26, 27, 36};
-        d.close_order = {kCr10Channel, kErrChannel, 36, 20, 21, 22, 23, 24, 25, 26, 27};
-        d.status_channel = 36;
-        return d;
-    }();
+    static const Edition e{
+        .help = {"flysort_dated", kDatedHelp},
+        .read_control = dated::READ_CONTROL,
+        .decode_time = DECODE_TIME,
+        .routes = {{100, 20, 4},
+                   {200, 21, 4},
+                   {201, 22, 19},
+                   {202, 23, 16},
+                   {203, 24, 16},
+                   {204, 25, 16},
+                   {kStatusDataId, 26, 14},  // kEarlyStatusValues for early flights
+                   {400, 27, 5}},
+        .calibrates = false,
+        .cr10_name_length = 50,
+        .stem_length = 11,
+        .cr10_read_only = false,
+        .files = {{kErrChannel, "D", ".ERR", kErrHeader},
+                  {20, "D", ".100", kHeader100},
+                  {21, "D", ".200", kHeader200},
+                  {22, "D", ".201", kHeader201},
+                  {23, "D", ".202", kHeader202},
+                  {24, "D", ".203", kHeader203},
+                  {25, "D", ".204", kHeader204},
+                  {26, "D", ".205", kHeader205},
+                  {27, "D", ".400", kHeader400},
+                  {36, "D", ".STS", kStatusHeader},
+                  {kNChannel, "N", ".C10", {}},
+                  {kUChannel, "U", ".C10", {}}},
+        .header_order = {kErrChannel, 20, 21, 22, 23, 24, 25, 26, 27, 36},
+        .close_order = {kCr10Channel, kErrChannel, 36, 20, 21, 22, 23, 24, 25, 26, 27},
+        .file_name_length = 66,
+        .trim_stem = true,
+        .prints_example_name = true,
+        .status_channel = 36,
+        .day_column = true,
+        .data_format = kDataWithDay,
+        .status_format = kStatusWithDay,
+        .neg_format = kNegWide,
+        .unreadable_on_console = true,
+        .bad_id_line_number = false,
+        .exit_text = kFlysortExit,
+    };
     return e;
 }
 

@@ -37,7 +37,10 @@ void OPEN_SPLIT_SET(const RunState& st) {
                                 [](const OutputFile& f) { return f.channel == kErrChannel; });
         recio::FREE_WRITE(recio::kConsole, {" Output file ex. ", file_name(st, *err)});
     }
-    const recio::OpenAttrs attrs{.status = "unknown", .record_length = 512, .access = "sequential"};
+    const recio::OpenAttrs attrs{.status = "unknown",
+                                 .record_length = 512,
+                                 .access = "sequential",
+                                 .remedy = st.out_path_remedy};
     for (const OutputFile& f : ed.files) {
         recio::OPEN_CHANNEL(f.channel, file_name(st, f).view(), attrs);
     }

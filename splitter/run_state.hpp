@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "recio/format.hpp"
@@ -39,6 +40,11 @@ struct RunState {
     recio::TextField out_path{50};
     std::array<recio::TextField, 4> cal_names{recio::TextField(50), recio::TextField(50),
                                               recio::TextField(50), recio::TextField(50)};
+    // What to tell the user when the file named by a control field is missing: empty,
+    // unless the control line went on past the field and the name was cut.
+    std::string cr10_remedy;
+    std::string out_path_remedy;
+    std::array<std::string, 4> cal_remedies;
     recio::TextField flight_date{8};
     std::int32_t iflt = 0;  // the flight date as an integer, yyyymmdd (flight-dated edition)
     // The edition's ID routes, with the value counts as this run sets them.
@@ -117,6 +123,7 @@ LineOutcome WRITE_STATUS(RunState& st);
 void LOG_UNREADABLE(RunState& st);
 void LOG_BAD_DATA(RunState& st);
 void LOG_BAD_ID(RunState& st);
+void NOTE_EARLY_END(const RunState& st, bool short_line);
 void RUN_SUMMARY(const RunState& st, bool short_line);
 void CLOSE_SPLIT_SET(const RunState& st);
 

@@ -185,6 +185,38 @@ TEST(Faults, Cr10LineNamingTheErrFile) {
     EXPECT_EQ(read_file(run.dir / "D20090612F1.ERR"), read_file(run.dir / "20090612F1.DAT"));
 }
 
+// A NUL in a file name: refused before any output file exists, the name shown escaped.
+TEST(Faults, NulInFileNames) {
+    using namespace std::string_literals;
+    struct NulCase {
+        const Program& program;
+        std::string file, from, to, report;
+    };
+    const std::vector<NulCase> cases = {
+        {kSplitters[0], "infile", "20090612F1.DAT", "20090612F1.DAT\0x"s,
+         "*ERR* IO-21 file name 20090612F1.DAT\\0x for channel 12 holds a NUL character, which "
+         "no file name can hold\r\n"},
+        {kSplitters[1], "infile", "\n\n", "\nout\0/\n"s,
+         "*ERR* IO-09 file name out\\0/D20090615F1.ERR for channel 13 holds a NUL character, "
+         "which no file name can hold\r\n"},
+        {kSpecdump, "names.txt", "flt042.spb", "flt042.spb\0"s,
+         "*ERR* IO-21 file name flt042.spb\\0 for channel 1 holds a NUL character, which no "
+         "file name can hold\r\n"},
+    };
+    for (const NulCase& c : cases) {
+        SCOPED_TRACE(c.program.name);
+        ProgramRun run(c.program);
+        std::string text = read_file(run.dir / c.file);
+        text.replace(text.find(c.from), c.from.size(), c.to);
+        write_file(run.dir / c.file, text);
+        RunResult r = run.start();
+        ++faults_injected;
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_EQ(report_of(r), c.report) << r.out;
+        EXPECT_TRUE(run.outputs().empty());
+    }
+}
+
 class EachSplitter : public ::testing::TestWithParam<Program> {};
 
 // The last lines of a run's console: its summary and stop.

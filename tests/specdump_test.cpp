@@ -365,13 +365,16 @@ std::vector<Case> cases() {
                    .dump = kTwoSpectraDump,
                    .points = crlf({"    6    8"})});
 
-    // ./len that cannot be started ends the run; a len.file of an earlier run is not read.
+    // Without ./len, and without a len beside specdump, the run ends naming both places;
+    // a len.file of an earlier run is not read.
     all.push_back({.name = "len_missing",
                    .spb = spb(kTwoSpectra),
                    .len = Len::missing,
                    .console = {echo("abc042.spb"),
-                               "*ERR* IO-09 No such file or directory starting the sizing "
-                               "program ./len"},
+                               "*ERR* IO-09 no sizing program: neither ./len in the working "
+                               "folder nor " +
+                                   (fs::canonical(kSpecdump).parent_path() / "len").string() +
+                                   " beside specdump exists"},
                    .exit_status = 1});
     all.push_back({.name = "len_not_executable",
                    .spb = spb(kTwoSpectra),

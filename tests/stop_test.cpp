@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -133,6 +134,50 @@ TEST_F(StopTest, ErrorStopReportsAfterHeldLinesWithStatusOne) {
     EXPECT_EQ(last_line(e.out) + "\r\n", report);
     expect_report(last_line(e.out), "IO-21");
     EXPECT_FALSE(fs::exists(missing));
+}
+
+// One statement's records go out together, but a statement that fails part way leaves
+// the records it completed, before the report.
+TEST_F(StopTest, StatementFailingPartWayLeavesItsCompletedRecords) {
+    fs::path data = dir_ / "out.dat";
+    Ended e = run_child(out(), [&] {
+        recio::OPEN_CHANNEL(22, data.string());
+        recio::FORMAT_WRITE(22, recio::Format("(I5)"), {1, 2});
+        recio::FORMAT_WRITE(22, recio::Format("(I5)"), {3, 4, "five"});  // IO-10 at "five"
+    });
+    EXPECT_EQ(e.exit_status, 1);
+    expect_report(last_line(e.out), "IO-10");
+    EXPECT_EQ(read_file(data), crlf({"    1", "    2", "    3", "    4"}));
+}
+
+// The records of one statement are in the file when the statement returns.
+TEST_F(StopTest, StatementRecordsAreInTheFileWhenItReturns) {
+    fs::path data = dir_ / "out.dat";
+    Ended e = run_child(out(), [&] {
+        recio::OPEN_CHANNEL(22, data.string());
+        recio::FORMAT_WRITE(22, recio::Format("(I5)"), {1, 2, 3});
+        recio::FREE_WRITE(
+            recio::kConsole,
+            {read_file(data) == crlf({"    1", "    2", "    3"}) ? "all three" : "missing"});
+        recio::end_of_run();
+    });
+    EXPECT_EQ(e.out, crlf({"all three"}));
+}
+
+// A statement's write that the system cuts short (here at a file size limit of 20 bytes,
+// inside the third record) leaves the file ending with the last whole record.
+TEST_F(StopTest, StatementWriteCutShortEndsWithTheLastWholeRecord) {
+    fs::path data = dir_ / "out.dat";
+    Ended e = run_child(out(), [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{20, 20};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(97);
+        recio::OPEN_CHANNEL(22, data.string());
+        recio::FORMAT_WRITE(22, recio::Format("(I5)"), {1, 2, 3, 4, 5});
+    });
+    // The limit holds for standard output too: the report line does not fit in it.
+    EXPECT_EQ(e.exit_status, 1);
+    EXPECT_EQ(read_file(data), crlf({"    1", "    2"}));
 }
 
 TEST_F(StopTest, ErrorStopKeepsWhatFilesHold) {
