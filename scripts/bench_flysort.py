@@ -131,18 +131,18 @@ def folder_bytes(folder, names=None):
     return total
 
 
-def max_rss_kb(cmd, cwd, console):
+def max_rss_kb(cmd, cwd, console, want_stop_line=True):
     """Peak resident memory of one run: /usr/bin/time -v when installed, else the rusage."""
     if os.access("/usr/bin/time", os.X_OK):
         report = console + ".time"
         r = run(["/usr/bin/time", "-v", "-o", report] + cmd, cwd, console)
-        check(" ".join(cmd), r, console, True)
+        check(" ".join(cmd), r, console, want_stop_line)
         with open(report) as f:
             for line in f:
                 if "Maximum resident set size" in line:
                     return int(line.split(":")[1]), "/usr/bin/time -v"
     r = run(cmd, cwd, console)
-    check(" ".join(cmd), r, console, True)
+    check(" ".join(cmd), r, console, want_stop_line)
     return r.maxrss_kb, "rusage of the child"
 
 

@@ -9,8 +9,6 @@ namespace splitter {
 
 namespace {
 
-// The O file of a data channel's calibrated records.
-constexpr int kCalibratedChannelOffset = 10;
 // ID 201 carries day, hhmm and seconds before its measured values.
 constexpr int kTimeValuesOf201 = 3;
 

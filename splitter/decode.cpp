@@ -1,13 +1,12 @@
 // Record decoding: the ID and time fields of a CR10 line, the time stamp, the check for
 // time going backwards, and the value list of the line's data channel.
-#include <cmath>
 #include <cstdint>
-#include <limits>
 #include <stdexcept>
 #include <string>
 
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
+#include "splitter/line_decode.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {
@@ -26,9 +25,7 @@ bool fixes_reference(std::int32_t id) {
 // Reads the ID, then, for the IDs that carry them, the time fields. False on bad data.
 bool read_id_and_time(RunState& st, bool id_200_timed) {
     const std::string_view line = st.record;
-    if (recio::FREE_READ(line, {st.id}, recio::kErrBranch) != recio::Outcome::done) {
-        return false;
-    }
+    if (!read_line_id(line, st.id)) return false;
     recio::Outcome o = recio::Outcome::done;
     if (st.id == 100 || (st.id == 200 && id_200_timed)) {
         o = recio::FREE_READ(line, {st.id, st.year, st.day, st.hhmm, st.seconds},
@@ -39,17 +36,10 @@ bool read_id_and_time(RunState& st, bool id_200_timed) {
     return o == recio::Outcome::done;
 }
 
-// hour = hhmm / 100 and minute = the rest, both truncated toward zero. False when the
-// hour cannot be held in a 4-byte integer.
-bool split_hhmm(RunState& st) {
-    double h = std::trunc(st.hhmm / 100.0);
-    if (!(h >= std::numeric_limits<std::int32_t>::min() &&
-          h <= std::numeric_limits<std::int32_t>::max())) {
-        return false;
-    }
-    st.hour = static_cast<std::int64_t>(h);
-    st.minute = static_cast<std::int32_t>(std::trunc(st.hhmm - 100.0 * h));
-    return true;
+// The hour and minute of the line's hhmm. False when the hour cannot be held in a 4-byte
+// integer.
+bool set_hour_minute(RunState& st) {
+    return split_hhmm(st.hhmm, st.hour, st.minute);
 }
 
 double time_of_day(const RunState& st) {
@@ -70,7 +60,7 @@ void check_interval(RunState& st) {
 
 LineOutcome DECODE_TIME(RunState& st) {
     if (!read_id_and_time(st, true)) return LineOutcome::bad_data;
-    if (carries_time(st.id) && !split_hhmm(st)) return LineOutcome::bad_data;
+    if (carries_time(st.id) && !set_hour_minute(st)) return LineOutcome::bad_data;
     if (st.first_record) st.ref_day = st.day;
     std::int64_t day_seconds = (static_cast<std::int64_t>(st.day) - st.ref_day) *
                                static_cast<std::int64_t>(kSecondsPerDay);
@@ -82,7 +72,7 @@ LineOutcome DECODE_TIME(RunState& st) {
 
 LineOutcome basic::DECODE_TIME(RunState& st) {
     if (!read_id_and_time(st, false)) return LineOutcome::bad_data;
-    if (fixes_reference(st.id) && !split_hhmm(st)) return LineOutcome::bad_data;
+    if (fixes_reference(st.id) && !set_hour_minute(st)) return LineOutcome::bad_data;
     // One midnight roll-over: a time of day before that of the first timed line is
     // taken as the next day's.
     if (!st.first_record && time_of_day(st) < st.start_of_day) st.hour += 24;
@@ -107,22 +97,10 @@ IdRoute& route_of(RunState& st, std::int32_t id) {
     throw std::logic_error("the edition has no route for ID " + std::to_string(id));
 }
 
-LineOutcome line_outcome(recio::Outcome read) {
-    switch (read) {
-        case recio::Outcome::done:
-            return LineOutcome::done;
-        case recio::Outcome::end:
-            return LineOutcome::short_line;
-        case recio::Outcome::error:
-            break;
-    }
-    return LineOutcome::bad_data;
-}
-
 LineOutcome READ_VALUES(RunState& st) {
     const auto n = static_cast<std::size_t>(st.route->value_count);
     std::span<const recio::InItem> items(st.value_items.data(), n + 1);
-    return line_outcome(recio::FREE_READ(st.record, items, recio::kEndErrBranches));
+    return read_line_values(st.record, items);
 }
 
 }  // namespace splitter

@@ -7,6 +7,7 @@
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
 #include "recio/stop.hpp"
+#include "recio/text_field.hpp"
 #include "splitter/formats.hpp"
 #include "splitter/help_texts.hpp"
 #include "splitter/run_state.hpp"
@@ -34,11 +35,12 @@ void dated::READ_CONTROL(RunState& st) {
     // An I8 field fails only on a character that is not part of a number.
     if (recio::FORMAT_READ(st.flight_date.view(), i8, {st.iflt}, recio::kErrBranch) ==
         recio::Outcome::error) {
+        // Shown without surrounding blanks: the report keeps single blanks.
         recio::ERROR_STOP(recio::kInvalidNumber,
                           "invalid character in numeric field '" +
-                              std::string(st.flight_date.view()) +
-                              "' of the flight stem: the flight stem must begin with the "
-                              "flight date YYYYMMDD");
+                              std::string(recio::trim_blanks(st.flight_date.view())) +
+                              "' (the first 8 characters of the flight stem): the flight "
+                              "stem must begin with the flight date YYYYMMDD");
     }
     IdRoute& status = route_of(st, kStatusDataId);
     if (st.iflt <= kLastTwelveValueFlight) status.value_count = kEarlyStatusValues;

@@ -10,6 +10,7 @@
 #include "recio/items.hpp"
 #include "recio/text_field.hpp"
 #include "splitter/edition.hpp"
+#include "splitter/line_decode.hpp"
 
 namespace splitter {
 
@@ -20,6 +21,8 @@ inline constexpr int kCr10Channel = 12;
 inline constexpr int kErrChannel = 13;
 inline constexpr int kUChannel = 14;
 inline constexpr int kNChannel = 92;
+// The O file of a data channel's calibrated records is on data channel + this offset.
+inline constexpr int kCalibratedChannelOffset = 10;
 
 inline constexpr int kMaxValues = 19;
 inline constexpr int kMeasured = 16;  // measured values of IDs 201 to 204
@@ -95,10 +98,6 @@ struct RunState {
     // Scratch item list for writes, reused for every record.
     std::vector<recio::OutItem> out_items;
 };
-
-// What a read of the line's values means for the line: the values are there, a value
-// does not read (bad data), or the line ended before its last value (short line).
-LineOutcome line_outcome(recio::Outcome read);
 
 // Operations of a run, in the order the driver calls them.
 // Each edition reads its own control file; the basic edition also keeps its own time.

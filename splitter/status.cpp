@@ -1,16 +1,13 @@
 // Status word expansion: the three status words of an ID 205 line as single bits.
 #include "recio/format.hpp"
 #include "recio/free_field.hpp"
+#include "splitter/line_decode.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {
 
 void STATUS_C(std::int32_t word, std::int32_t* bits, int n) {
-    for (int i = 1; i <= n && i <= kStatusBits; ++i) {
-        std::int32_t p = std::int32_t{1} << i;
-        std::int32_t r = word % p;  // takes the sign of the word: negative words give 0 bits
-        bits[i - 1] = r >= p / 2 ? 1 : 0;
-    }
+    for (int i = 1; i <= n && i <= kStatusBits; ++i) bits[i - 1] = status_bit(word, i);
 }
 
 LineOutcome WRITE_STATUS(RunState& st) {

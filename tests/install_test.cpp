@@ -19,11 +19,13 @@ TEST(Install, PutsEveryProgramUnderBin) {
     RunResult r = run_program(FT_CMAKE_COMMAND, prefix.path(), "", {},
                               {"--install", FT_BIN_DIR, "--prefix", prefix.path().string()});
     ASSERT_EQ(r.exit_status, 0) << r.out << r.err;
-    for (const char* program : {"flysort", "flysort_dated", "flysort_basic", "specdump", "len"}) {
+    for (const char* program :
+         {"flysort", "flysort_dated", "flysort_basic", "flysplit", "specdump", "len"}) {
         fs::path installed = prefix / "bin" / program;
         EXPECT_EQ(::access(installed.c_str(), X_OK), 0) << installed;
     }
-    for (const std::string program : {"flysort", "flysort_dated", "flysort_basic", "specdump"}) {
+    for (const std::string program :
+         {"flysort", "flysort_dated", "flysort_basic", "flysplit", "specdump"}) {
         RunResult v = run_program(prefix / "bin" / program, prefix.path(), "", {}, {"--version"});
         EXPECT_EQ(v.out, program + " " + FT_VERSION + "\n");
     }

@@ -80,8 +80,8 @@ std::vector<Case> cases() {
          "splitter/flysort_dated",
          {{"infile", "flight\nF1\nf.c10\n\n"}, {"f.c10", kCr10}},
          "",
-         "*ERR* IO-07 invalid character in numeric field 'F1      ' of the flight stem: the "
-         "flight stem must begin with the flight date YYYYMMDD"},
+         "*ERR* IO-07 invalid character in numeric field 'F1' (the first 8 characters of the "
+         "flight stem): the flight stem must begin with the flight date YYYYMMDD"},
         {"DialogueAnswerIsNoName",
          "specdump/specdump",
          {},

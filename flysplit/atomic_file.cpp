@@ -1,0 +1,80 @@
+#include "flysplit/atomic_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "flysplit/failure.hpp"
+
+namespace flysplit {
+
+namespace {
+
+// The permissions a newly created file gets from the process's umask.
+mode_t new_file_mode() {
+    static const mode_t mode = [] {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        return static_cast<mode_t>(0666 & ~mask);
+    }();
+    return mode;
+}
+
+}  // namespace
+
+AtomicFile::AtomicFile(std::string final_path) : final_(std::move(final_path)) {
+    std::filesystem::path p(final_);
+    std::string name = ".";
+    name.append(p.filename().string()).append(".XXXXXX");
+    temp_ = (p.parent_path() / name).string();
+    fd_ = ::mkstemp(temp_.data());
+    if (fd_ < 0) fail_on_file(final_, std::string("cannot create it: ") + std::strerror(errno));
+    ::fchmod(fd_, new_file_mode());
+    buf_.reserve(kBlock + 4096);
+}
+
+AtomicFile::~AtomicFile() {
+    if (fd_ >= 0) ::close(fd_);
+    if (!published_) ::unlink(temp_.c_str());
+}
+
+void AtomicFile::flush() {
+    const char* p = buf_.data();
+    std::size_t left = buf_.size();
+    while (left > 0) {
+        ssize_t n = ::write(fd_, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) fail_on_file(final_, std::string("cannot write: ") + std::strerror(errno));
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    buf_.clear();
+}
+
+void AtomicFile::finish() {
+    flush();
+    // A folder of the final name would refuse the rename only after other files of the
+    // set were put in place.
+    std::error_code ec;
+    if (std::filesystem::is_directory(final_, ec)) fail_on_file(final_, "is a folder");
+    int fd = fd_;
+    fd_ = -1;
+    int failed = ::fsync(fd) != 0 ? errno : 0;
+    if (::close(fd) != 0 && failed == 0) failed = errno;
+    if (failed != 0) fail_on_file(final_, std::string("cannot write: ") + std::strerror(failed));
+}
+
+void AtomicFile::publish() {
+    if (::rename(temp_.c_str(), final_.c_str()) != 0) {
+        fail_on_file(final_, std::string("cannot put it in place: ") + std::strerror(errno));
+    }
+    published_ = true;
+}
+
+}  // namespace flysplit

@@ -1,0 +1,107 @@
+// Calendar arithmetic on day counts (days since 1970-01-01), proleptic Gregorian.
+#include "flysplit/calendar.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace flysplit {
+
+namespace {
+
+constexpr std::int64_t kSecondsPerDay = 86400;
+
+// The date of a day count: the inverse of days_from_civil (eras of 400 years).
+void civil_from_days(std::int64_t z, std::int64_t& y, int& m, int& d) {
+    z += 719468;
+    std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    std::int64_t doe = z - era * 146097;
+    std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    std::int64_t mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+}
+
+char* two_digits(char* p, int v) {
+    *p++ = static_cast<char>('0' + v / 10);
+    *p++ = static_cast<char>('0' + v % 10);
+    return p;
+}
+
+}  // namespace
+
+double Instant::fraction() const {
+    return seconds - std::floor(seconds);
+}
+
+bool is_leap_year(int year) {
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int days_in_year(int year) {
+    return is_leap_year(year) ? 366 : 365;
+}
+
+std::int64_t days_from_civil(std::int64_t y, int m, int d) {
+    y -= m <= 2 ? 1 : 0;
+    std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    std::int64_t yoe = y - era * 400;
+    std::int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+Instant calendar_instant(int year, int day_of_year, int hour, int minute, double seconds,
+                         std::int64_t offset_seconds) {
+    std::int64_t days = days_from_civil(year, 1, 1) + day_of_year - 1;
+    Instant t;
+    t.seconds = seconds;
+    t.whole = days * kSecondsPerDay + hour * std::int64_t{3600} + minute * std::int64_t{60} +
+              static_cast<std::int64_t>(std::floor(seconds)) - offset_seconds;
+    return t;
+}
+
+std::size_t format_iso(const Instant& t, char* out) {
+    std::int64_t days = t.whole >= 0 ? t.whole / kSecondsPerDay
+                                     : -((-t.whole + kSecondsPerDay - 1) / kSecondsPerDay);
+    std::int64_t secs = t.whole - days * kSecondsPerDay;
+    std::int64_t y = 0;
+    int m = 0, d = 0;
+    civil_from_days(days, y, m, d);
+    char* p = out;
+    if (y >= 0 && y < 10000) {
+        p = two_digits(p, static_cast<int>(y / 100));
+        p = two_digits(p, static_cast<int>(y % 100));
+    } else {
+        p = std::to_chars(p, out + 24, y).ptr;
+    }
+    *p++ = '-';
+    p = two_digits(p, m);
+    *p++ = '-';
+    p = two_digits(p, d);
+    *p++ = 'T';
+    p = two_digits(p, static_cast<int>(secs / 3600));
+    *p++ = ':';
+    p = two_digits(p, static_cast<int>(secs / 60 % 60));
+    *p++ = ':';
+    p = two_digits(p, static_cast<int>(secs % 60));
+    if (t.fraction() > 0.0) {
+        // The fraction as the seconds field was written: the digits after the point of its
+        // shortest fixed-point text.
+        char buf[kIsoMax];
+        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, t.seconds, std::chars_format::fixed);
+        const char* point = ec == std::errc()
+                                ? static_cast<const char*>(std::memchr(buf, '.', end - buf))
+                                : nullptr;
+        if (point != nullptr && end - point <= 24) {
+            std::memcpy(p, point, static_cast<std::size_t>(end - point));
+            p += end - point;
+        }
+    }
+    *p++ = 'Z';
+    return static_cast<std::size_t>(p - out);
+}
+
+}  // namespace flysplit

@@ -1,0 +1,40 @@
+// Calendar time of logger lines: year, day of year, hour, minute and seconds to an instant
+// in UTC, and its ISO 8601 text.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace flysplit {
+
+// An instant: whole seconds since 1970-01-01T00:00:00Z, and the logged seconds field,
+// whose fraction (as written, shortest form) is the instant's fraction.
+struct Instant {
+    std::int64_t whole = 0;
+    double seconds = 0.0;
+
+    double fraction() const;
+    friend bool operator<(const Instant& a, const Instant& b) {
+        return a.whole != b.whole ? a.whole < b.whole : a.fraction() < b.fraction();
+    }
+};
+
+bool is_leap_year(int year);
+int days_in_year(int year);
+
+// Days from 1970-01-01 to the given date of the proleptic Gregorian calendar (month and
+// day from 1).  days_from_civil(1970, 1, 1) == 0, days_from_civil(2000, 3, 1) == 11017
+std::int64_t days_from_civil(std::int64_t year, int month, int day);
+
+// Day `day_of_year` (1 = 1 January) of `year` at hour:minute and `seconds` (0 <= seconds),
+// less `offset_seconds`. The hour may be 24: hhmm 2400 is the midnight that ends the day.
+//   (2024, 366, 24, 0, 0.0, 0) -> 2025-01-01T00:00:00Z
+Instant calendar_instant(int year, int day_of_year, int hour, int minute, double seconds,
+                         std::int64_t offset_seconds);
+
+// ISO 8601 UTC text, "2025-01-01T00:30:00Z", with the fraction only when there is one
+// ("2025-01-01T00:30:05.25Z"). Writes at most kIsoMax characters; returns how many.
+inline constexpr std::size_t kIsoMax = 64;
+std::size_t format_iso(const Instant& t, char* out);
+
+}  // namespace flysplit

@@ -1,0 +1,71 @@
+#include "flysplit/csv_writer.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+
+#include "flysplit/columns.hpp"
+
+namespace flysplit {
+
+void append_csv_field(std::string& out, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std::string& stem) {
+    for (const ArrayLayout& a : layout.arrays) {
+        std::string path =
+            (std::filesystem::path(out_dir) / (stem + "_" + a.name + ".csv")).string();
+        files_.push_back(std::make_unique<AtomicFile>(path));
+        std::string& out = files_.back()->buffer();
+        out += "time";
+        for (const Column& c : columns_of(a)) {
+            out += ',';
+            append_csv_field(out, c.name);
+        }
+        out += "\r\n";
+    }
+}
+
+void CsvWriter::row(std::size_t array, const Instant* time, std::span<const double> cells) {
+    AtomicFile& f = *files_[array];
+    std::string& out = f.buffer();
+    std::size_t at = out.size();
+    // Room for the time and every cell at its longest (24 characters and a comma).
+    out.resize(at + kIsoMax + cells.size() * 26 + 2);
+    char* p = out.data() + at;
+    if (time != nullptr) p += format_iso(*time, p);
+    for (double v : cells) {
+        *p++ = ',';
+        if (!std::isnan(v)) p = std::to_chars(p, p + 25, v).ptr;
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    out.resize(static_cast<std::size_t>(p - out.data()));
+    f.maybe_flush();
+}
+
+void CsvWriter::finish() {
+    for (auto& f : files_) f->finish();
+}
+
+void CsvWriter::publish() {
+    for (auto& f : files_) f->publish();
+}
+
+std::vector<std::string> CsvWriter::outputs() const {
+    std::vector<std::string> out;
+    for (const auto& f : files_) out.push_back(f->path());
+    return out;
+}
+
+}  // namespace flysplit

@@ -1,0 +1,33 @@
+// The CSV writer: <out>/<stem>_<name>.csv per array, RFC 4180 with CR LF, a header row
+// "time,<columns>", the time in ISO 8601 UTC, each value as the shortest text that reads
+// back to the same double, empty cells for sentinels and missing values.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flysplit/atomic_file.hpp"
+#include "flysplit/layout.hpp"
+#include "flysplit/table_sink.hpp"
+
+namespace flysplit {
+
+// A CSV field: quoted (with doubled quotes) when it holds a comma, quote, CR or LF.
+void append_csv_field(std::string& out, std::string_view field);
+
+class CsvWriter : public TableSink {
+  public:
+    CsvWriter(const Layout& layout, const std::string& out_dir, const std::string& stem);
+
+    void row(std::size_t array, const Instant* time, std::span<const double> cells) override;
+    void finish() override;
+    void publish() override;
+    std::vector<std::string> outputs() const override;
+
+  private:
+    std::vector<std::unique_ptr<AtomicFile>> files_;
+};
+
+}  // namespace flysplit

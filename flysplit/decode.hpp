@@ -1,0 +1,69 @@
+// Decoding of one line by the layout: its array, its time and its table cells. A line is
+// either a row of its array's table or rejected with a log kind and a reason.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flysplit/calendar.hpp"
+#include "flysplit/columns.hpp"
+#include "flysplit/layout.hpp"
+#include "recio/items.hpp"
+
+namespace flysplit {
+
+// Kinds of log entry. The first five reject their line; time_backwards only warns.
+enum class LogKind { unreadable, bad_data, unknown_id, short_line, no_year, time_backwards };
+inline constexpr int kLogKinds = 6;
+std::string_view log_kind_name(LogKind k);
+
+// What a line became.
+struct Decoded {
+    bool is_row = false;
+    LogKind kind = LogKind::bad_data;  // when rejected
+    std::string detail;                // when rejected or when time went backwards
+    std::optional<std::int32_t> id;    // when the ID could be read
+    std::size_t array = 0;             // index in the layout, for a row
+    const Instant* time = nullptr;     // a row's time; null when none is known yet
+    std::span<const double> cells;     // a row's cells (NaN: empty), as columns_of() names them
+    bool went_backwards = false;       // a row whose time is before the previous timed row's
+};
+
+// The time fields as they stand: each set by the latest timed row that had it.
+struct Clock {
+    std::optional<int> year;
+    std::optional<int> day;
+    std::optional<Instant> latest;  // time of the latest timed row
+};
+
+class LineDecoder {
+  public:
+    // `year`: year of timed lines before any carries one (command line or layout).
+    LineDecoder(const Layout& layout, std::optional<int> year);
+    ~LineDecoder();
+    LineDecoder(const LineDecoder&) = delete;
+    LineDecoder& operator=(const LineDecoder&) = delete;
+
+    // Decodes one line (without its line end). The result's views stay valid until the
+    // next call.
+    const Decoded& decode(std::string_view line);
+
+  private:
+    struct Plan;
+    bool read_values(Plan& plan, std::string_view line);
+    bool make_time(const Plan& plan, Instant& t);
+    bool fill_cells(Plan& plan);
+    void reject(LogKind k, std::string detail);
+
+    const Layout& layout_;
+    std::int64_t offset_seconds_;
+    std::vector<Plan> plans_;
+    Clock clock_;
+    Decoded out_;
+};
+
+}  // namespace flysplit

@@ -1,0 +1,54 @@
+// Inference of a layout from the input itself: the IDs present, each with its most common
+// value count (the larger on a tie; an ID alone counts for nothing), and its time fields found by
+// the values' shapes at the start of the array, in the order year, day, hhmm, seconds, where every
+// line of the ID agrees:
+//   year     a whole number of 4 digits
+//   day      a whole number 1 to 366
+//   hhmm     a whole number 0 to 2400 whose last two digits are below 60
+//   seconds  0 to below 60, right after hhmm, and only when lines of the same hhmm follow
+//            each other with rising seconds (a logger writing more than once a minute)
+// Time fields count only when they give a time of day (hhmm) or a date (year and day).
+// Every other value is a column v1 ... vn.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "flysplit/input.hpp"
+#include "flysplit/layout.hpp"
+
+namespace flysplit {
+
+// What inference learns about one ID from its lines.
+class IdShapes {
+  public:
+    // Adds one line's values (after the ID; NaN where empty).
+    void add(const std::vector<double>& values, std::size_t count);
+    ArrayLayout layout(std::int32_t id) const;
+    std::uint64_t lines() const { return lines_; }
+
+  private:
+    static constexpr int kLead = 4;  // positions looked at for time fields
+    enum Shape { year, day, hhmm, seconds, kShapes };
+    bool fits(int position, Shape s) const { return seen_[position] && fits_[position][s]; }
+    bool rising_seconds(int hhmm_position) const;
+
+    std::uint64_t lines_ = 0;
+    std::map<std::size_t, std::uint64_t> counts_;
+    bool seen_[kLead] = {};
+    bool fits_[kLead][kShapes] = {{true, true, true, true},
+                                  {true, true, true, true},
+                                  {true, true, true, true},
+                                  {true, true, true, true}};
+    // Lines that repeat the previous line's value at a position, and how many of them have
+    // a larger value at the next position.
+    double prev_[kLead] = {};
+    bool has_prev_ = false;
+    std::uint64_t repeats_[kLead] = {}, rises_[kLead] = {};
+};
+
+// Reads every line of `input` and infers the layout; `source` names the input in it.
+Layout infer_layout(InputStream& input, const std::string& source);
+
+}  // namespace flysplit

@@ -1,0 +1,68 @@
+#include "flysplit/options.hpp"
+
+#include <CLI/CLI.hpp>
+#include <filesystem>
+
+#include "flysplit/failure.hpp"
+
+namespace flysplit {
+
+namespace {
+
+constexpr const char* kVersion = "flysplit " FT_VERSION;
+
+constexpr const char* kAbout =
+    "flysplit: split a data logger's mixed-array file into one CSV table per array.\n"
+    "Several files are read as one stream, in the order given. Exit status: 0 done (rejected\n"
+    "lines are logged, not failures), 1 a run-time failure, 2 a usage or layout error.";
+
+}  // namespace
+
+std::optional<int> parse_options(int argc, char** argv, Options& o) {
+    CLI::App app(kAbout, "flysplit");
+    std::string layout, stem;
+    int year = 0;
+    app.add_option("FILE", o.files, "logger files, read as one stream (none with --show-layout)");
+    auto* lay = app.add_option("--layout", layout,
+                               "layout file, or a built-in layout: calibrating, dated, basic "
+                               "(without it the layout is inferred from the input)");
+    app.add_flag("--infer", o.infer, "print the inferred layout as a layout file and exit")
+        ->excludes(lay);
+    app.add_flag("--show-layout", o.show_layout, "print the layout in use and exit")->needs(lay);
+    app.add_option("-o,--out", o.out_dir, "output folder (created when missing)");
+    auto* y = app.add_option("--year", year, "year of lines before any line that carries one")
+                  ->check(CLI::Range(1, 9999));
+    auto* st = app.add_option("--stem", stem,
+                              "output stem (default: the first file's name "
+                              "without its extension)");
+    app.add_flag("-q,--quiet", o.quiet, "no summary, progress or notes");
+    app.set_version_flag("--version", kVersion);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError& e) {
+        int status = app.exit(e);
+        return status == 0 ? 0 : static_cast<int>(kUsageFailure);
+    }
+    if (o.files.empty() && !o.show_layout) {
+        std::cerr << "flysplit: FILE is required (see --help)\n";
+        return static_cast<int>(kUsageFailure);
+    }
+    if (lay->count() > 0) o.layout = layout;
+    if (y->count() > 0) o.year = year;
+    if (st->count() > 0) {
+        if (stem.empty() || stem == "." || stem == ".." || stem.find('/') != std::string::npos) {
+            std::cerr << "flysplit: --stem '" << stem << "' is no file name part\n";
+            return static_cast<int>(kUsageFailure);
+        }
+        o.stem = stem;
+    }
+    return std::nullopt;
+}
+
+std::string output_stem(const Options& o) {
+    if (o.stem) return *o.stem;
+    std::string s = std::filesystem::path(o.files.front()).stem().string();
+    return s.empty() ? "flysplit" : s;
+}
+
+}  // namespace flysplit

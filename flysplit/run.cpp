@@ -1,0 +1,167 @@
+// The run, in the order it happens: command line, layout (given or inferred), output
+// folder, the line loop, then the outputs put in place together and the summary.
+#include "flysplit/run.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <new>
+
+#include "flysplit/csv_writer.hpp"
+#include "flysplit/decode.hpp"
+#include "flysplit/failure.hpp"
+#include "flysplit/infer.hpp"
+#include "flysplit/input.hpp"
+#include "flysplit/layout_file.hpp"
+#include "flysplit/run_log.hpp"
+#include "flysplit/summary.hpp"
+
+namespace flysplit {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Lines and megabytes read so far, on standard error when it is a terminal.
+class Progress {
+  public:
+    explicit Progress(bool quiet) : on_(!quiet && ::isatty(STDERR_FILENO)) {}
+    void tick(std::uint64_t lines, std::uint64_t bytes) {
+        if (!on_ || (lines & 0xffff) != 0) return;
+        auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(500)) return;
+        last_ = now;
+        std::fprintf(stderr, "\rflysplit: %llu lines, %.1f MB read", (unsigned long long)lines,
+                     static_cast<double>(bytes) / 1e6);
+        shown_ = true;
+    }
+    ~Progress() {
+        if (shown_) std::fputc('\n', stderr);
+    }
+
+  private:
+    bool on_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
+std::string describe_inputs(const std::vector<std::string>& files) {
+    return files.size() == 1 ? files.front() : std::to_string(files.size()) + " files";
+}
+
+void make_out_dir(const std::string& dir) {
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) fail_on_file(dir, "cannot make the output folder: " + ec.message());
+    if (!fs::is_directory(dir, ec)) fail_on_file(dir, "is no folder");
+}
+
+// An output put in place would replace an input that was read.
+void refuse_replacing_inputs(const std::vector<std::string>& inputs,
+                             std::vector<std::string> outputs) {
+    for (const std::string& out : outputs) {
+        for (const std::string& in : inputs) {
+            std::error_code ec;
+            if (fs::equivalent(in, out, ec)) {
+                throw Failure(kUsageFailure,
+                              out + ": is an input file; choose another --out or --stem");
+            }
+        }
+    }
+}
+
+// Every line becomes a row or a log entry; times going backwards add a log entry to the row.
+void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, RunLog& log,
+                 Tally& tally, bool quiet) {
+    Progress progress(quiet);
+    std::string_view line;
+    bool too_long = false;
+    while (input.next(line, too_long)) {
+        const std::uint64_t no = ++tally.lines;
+        progress.tick(no, input.bytes_read());
+        if (too_long) {
+            log.entry(no, LogKind::unreadable, std::nullopt,
+                      "longer than " + std::to_string(kMaxLineBytes) + " bytes", line);
+            continue;
+        }
+        const Decoded& d = decoder.decode(line);
+        if (!d.is_row) {
+            log.entry(no, d.kind, d.id, d.detail, line);
+            continue;
+        }
+        if (d.went_backwards) log.entry(no, LogKind::time_backwards, d.id, d.detail, line);
+        tables.row(d.array, d.time, d.cells);
+        ++tally.rows[d.array];
+        if (d.time != nullptr) tally.add_time(*d.time);
+    }
+}
+
+}  // namespace
+
+int run(const Options& o) {
+    if (o.show_layout) {
+        std::cout << layout_to_toml(load_layout(*o.layout));
+        return kDone;
+    }
+    InputStream input(o.files);
+    Layout layout;
+    if (o.layout) {
+        layout = load_layout(*o.layout);
+    } else {
+        InputStream first_pass(o.files);
+        layout = infer_layout(first_pass, describe_inputs(o.files));
+        if (layout.arrays.empty()) {
+            throw Failure(kUsageFailure,
+                          describe_inputs(o.files) + ": no array found to infer a layout from");
+        }
+        if (!o.infer && !o.quiet) {
+            std::cerr << "flysplit: no --layout given: the layout is inferred from the input "
+                         "(--infer prints it)\n";
+        }
+    }
+    if (o.infer) {
+        std::cout << layout_to_toml(layout);
+        return kDone;
+    }
+    make_out_dir(o.out_dir);
+    const std::string stem = output_stem(o);
+    CsvWriter tables(layout, o.out_dir, stem);
+    RunLog log((fs::path(o.out_dir) / (stem + "_log.csv")).string());
+    std::vector<std::string> outputs = tables.outputs();
+    outputs.push_back(log.path());
+    refuse_replacing_inputs(o.files, outputs);
+    LineDecoder decoder(layout, o.year);
+    Tally tally;
+    tally.rows.assign(layout.arrays.size(), 0);
+    split_lines(input, decoder, tables, log, tally, o.quiet);
+
+    tables.finish();
+    log.file().finish();
+    tables.publish();
+    log.file().publish();
+    if (!o.quiet) {
+        print_summary(std::cout, layout, tally, log, tables.outputs(), input.bytes_read(),
+                      o.files.size());
+    }
+    return kDone;
+}
+
+int main_program(int argc, char** argv) {
+    Options o;
+    if (std::optional<int> status = parse_options(argc, argv, o)) return *status;
+    try {
+        return run(o);
+    } catch (const Failure& f) {
+        std::cerr << "flysplit: " << f.what() << "\n";
+        return f.status;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "flysplit: out of memory\n";
+        return kRunFailure;
+    }
+}
+
+}  // namespace flysplit

@@ -1,0 +1,81 @@
+// Inference on small fixtures: value counts, time fields by the values' shapes, and the
+// arrays and lines that must not be taken for time.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "flysplit/infer.hpp"
+#include "flysplit/layout_file.hpp"
+#include "support/run_program.hpp"
+
+using namespace flysplit;
+using testsupport::ScratchDir;
+using testsupport::write_file;
+
+namespace {
+
+Layout infer_text(const std::string& text) {
+    ScratchDir dir("infer");
+    write_file(dir / "in.dat", text);
+    InputStream in({(dir / "in.dat").string()});
+    return infer_layout(in, "in.dat");
+}
+
+// "values; time fields" of the single array, e.g. "4; year=1 day=2 hhmm=3".
+std::string shape_of(const ArrayLayout& a) {
+    std::string s = std::to_string(a.values) + ";";
+    if (a.time.year) s += " year=" + std::to_string(a.time.year);
+    if (a.time.day) s += " day=" + std::to_string(a.time.day);
+    if (a.time.hhmm) s += " hhmm=" + std::to_string(a.time.hhmm);
+    if (a.time.seconds) s += " seconds=" + std::to_string(a.time.seconds);
+    return s;
+}
+
+}  // namespace
+
+TEST(FlysplitInfer, TimeFieldsFromShapes) {
+    const std::pair<const char*, const char*> cases[] = {
+        // A station: year, day, hhmm (2400 the end of a day), then values.
+        {"101,2024,366,2330,13.01\n101,2024,366,2400,12.9\n101,2025,1,30,12.8\n",
+         "4; year=1 day=2 hhmm=3"},
+        // A flight: day, hhmm, seconds rising within each minute, several lines a minute.
+        {"201,163,1800,.5,7\n201,163,1800,1.5,7\n201,163,1800,2.5,8\n201,163,1801,0,9\n",
+         "4; day=1 hhmm=2 seconds=3"},
+        // Values below 60 after hhmm, one line a minute: no seconds.
+        {"5,2012,330,2100,2.258\n5,2012,330,2110,2.331\n", "4; year=1 day=2 hhmm=3"},
+        // No time at all.
+        {"7,1.5,2.5\n7,3,4\n", "2;"},
+        // One line disagrees (a day of 400): no day, and a year alone is no time.
+        {"8,2024,10,1200,1\n8,2024,400,1200,1\n", "4;"},
+        // Minutes of 60 or more are no hhmm.
+        {"9,12,1275,1\n9,12,1200,1\n", "3;"},
+        // The most common value count wins; the larger on a tie.
+        {"3,0.5,2.5,3.5\n3,0.5,2.5,3.5\n3,0.5,2.5\n", "3;"},
+        {"3,0.5,2.5\n3,0.5,2.5,3.5\n", "3;"},
+        // An hhmm alone (the day from another array).
+        {"4,930,0.5\n4,1240,0.7\n", "2; hhmm=1"},
+    };
+    for (const auto& [text, want] : cases) {
+        Layout l = infer_text(text);
+        ASSERT_EQ(l.arrays.size(), 1u) << text;
+        EXPECT_EQ(shape_of(l.arrays[0]), want) << text;
+    }
+}
+
+TEST(FlysplitInfer, IdsInOrderWithMadeUpNamesAndBadLinesLeftOut) {
+    Layout l = infer_text("20,1.5,2\n\n10,x\n10,5\n,7\nabc\n20,3.5,4\n");
+    ASSERT_EQ(l.arrays.size(), 2u);
+    EXPECT_EQ(l.arrays[0].id, 10);
+    EXPECT_EQ(l.arrays[0].columns, (std::vector<std::string>{"v1"}));
+    EXPECT_EQ(l.arrays[1].id, 20);
+    EXPECT_EQ(l.arrays[1].name, "20");
+    EXPECT_EQ(l.arrays[1].columns, (std::vector<std::string>{"v1", "v2"}));
+}
+
+TEST(FlysplitInfer, InferredLayoutReadsBackAsALayoutFile) {
+    Layout l = infer_text("101,2024,366,2330,13.01,-.5\n5,1\n");
+    Layout back = parse_layout(layout_to_toml(l), "inferred.toml", ".");
+    ASSERT_EQ(back.arrays.size(), 2u);
+    EXPECT_EQ(shape_of(back.arrays[1]), "5; year=1 day=2 hhmm=3");
+    EXPECT_EQ(back.arrays[1].columns, (std::vector<std::string>{"v1", "v2"}));
+}
