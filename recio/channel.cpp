@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +26,8 @@ namespace {
 constexpr int kMaxUnit = 999;
 // Console output held back is written out when it reaches this size.
 constexpr std::size_t kConsoleHoldLimit = 64 * 1024;
+// How far into a file cr_line_ends_only looks for a line feed.
+constexpr std::size_t kLineEndLookAhead = 64 * 1024;
 
 std::string system_text(int err) {
     if (err == ENOSPC) return "disk full";
@@ -39,6 +42,8 @@ struct Channel {
     bool unformatted = false;
     bool regular_file = false;
     bool written = false;  // the first record written replaces the former content
+    dev_t dev = 0;         // identity of the file, for regular files
+    ino_t ino = 0;
     std::size_t record_length = kDefaultRecordLength;
     detail::LineReader reader;
     std::string out;                       // the records being written, each with its CR LF
@@ -93,13 +98,34 @@ void check_unit(int unit) {
     }
 }
 
-void write_all_fd(int fd, std::string_view text, const Channel* ch) {
-    const Written w = write_fully(fd, text);
-    if (w.ok()) return;
-    std::string where = ch != nullptr
-                            ? "writing file " + ch->name + " on channel " + std::to_string(ch->unit)
-                            : "writing standard output";
-    ERROR_STOP(kSystemFailure, system_text(w.error) + " " + where);
+void write_console(std::string_view text) {
+    const Written w = write_fully(STDOUT_FILENO, text);
+    if (!w.ok()) ERROR_STOP(kSystemFailure, system_text(w.error) + " writing standard output");
+}
+
+// The first write to a channel replaces its file's content. When the same file is open on
+// another channel too (the run's own input named as one of its outputs, say), nothing is
+// written and the run ends.
+void refuse_shared_file(const Channel& ch) {
+    if (!ch.regular_file) return;
+    const Table& t = table();
+    for (int other : t.open_order) {
+        const Channel& o = *t.units[other];
+        if (other == ch.unit || !o.regular_file || o.dev != ch.dev || o.ino != ch.ino) continue;
+        ERROR_STOP(kSystemFailure, "file " + ch.name + " on channel " + std::to_string(ch.unit) +
+                                       " is also open on channel " + std::to_string(other) +
+                                       " as " + o.name + "; it is left unwritten");
+    }
+}
+
+// Raises the file size limit's signal no more: a write past the limit then fails with
+// EFBIG like any other failed write, and the file is left with whole records.
+void ignore_file_size_signal() {
+    static const bool done = [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        return true;
+    }();
+    (void)done;
 }
 
 // Writes the records held in ch.out with one write. Returns 0, or the error of a write
@@ -161,7 +187,8 @@ Keywords checked_keywords(int unit, const OpenAttrs& attrs) {
 // an environment variable named exactly like it.
 std::string resolved_name(std::string_view name) {
     std::string path(trim_blanks(name));
-    if (!path.empty()) {
+    // A name holding a NUL is refused by the open; it must not pick a variable either.
+    if (!path.empty() && path.find('\0') == std::string::npos) {
         if (const char* replaced = std::getenv(path.c_str())) path = trim_blanks(replaced);
     }
     return path;
@@ -208,7 +235,10 @@ OpenedFile open_file(int unit, const std::string& path, const Keywords& k,
     bool read_only = k.action == "read";
     if (k.action.empty() && exists) {
         // A file without write permission opens for reading only, also for the superuser.
-        read_only = ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0;
+        // So does an existing pipe or device opened as input ("old"): holding a write end
+        // of its own pipe, a reader would never see the pipe end.
+        read_only = ::access(path.c_str(), W_OK) != 0 || (st.st_mode & 0222) == 0 ||
+                    (k.status == "old" && !S_ISREG(st.st_mode));
     }
     int flags = (read_only ? O_RDONLY : (k.action == "write" ? O_WRONLY : O_RDWR)) | O_CLOEXEC;
     if (!exists) flags |= O_CREAT;
@@ -236,11 +266,18 @@ Channel& channel_for_use(int unit) {
 
 void OPEN_CHANNEL(int unit, std::string_view name, const OpenAttrs& attrs) {
     check_unit(unit);
+    ignore_file_size_signal();
     const Keywords k = checked_keywords(unit, attrs);
     const std::string path = resolved_name(name);
     if (table().units[unit]) CLOSE_CHANNEL(unit);
     if (path.empty()) {
         ERROR_STOP(kMissingFile, "no file name given for channel " + std::to_string(unit));
+    }
+    if (path.find('\0') != std::string::npos) {
+        // The system would see only the name's part before the NUL: another file.
+        ERROR_STOP(k.status == "old" ? kMissingFile : kSystemFailure,
+                   "file name " + path + " for channel " + std::to_string(unit) +
+                       " holds a NUL character, which no file name can hold");
     }
     const OpenedFile file = open_file(unit, path, k, attrs.remedy);
     auto ch = std::make_unique<Channel>();
@@ -251,6 +288,8 @@ void OPEN_CHANNEL(int unit, std::string_view name, const OpenAttrs& attrs) {
     ch->unformatted = k.form == "unformatted";
     struct stat opened {};
     ch->regular_file = ::fstat(file.fd, &opened) == 0 && S_ISREG(opened.st_mode);
+    ch->dev = opened.st_dev;
+    ch->ino = opened.st_ino;
     ch->record_length = attrs.record_length > 0 ? static_cast<std::size_t>(attrs.record_length)
                                                 : kDefaultRecordLength;
     table().units[unit] = std::move(ch);
@@ -302,6 +341,7 @@ void write_record(int unit, std::string_view record) {
                                          std::to_string(unit) + ", which is open for reading only");
     }
     if (!ch.written) {
+        refuse_shared_file(ch);
         ch.written = true;
         if (ch.regular_file) {
             // The first record replaces whatever the file held after the current position.
@@ -340,8 +380,11 @@ void write_held_records() {
 void empty_channel(int unit) {
     if (!channel_is_open(unit)) return;
     Channel& ch = *table().units[unit];
+    if (ch.read_only || !ch.regular_file) return;
+    refuse_shared_file(ch);
+    ch.written = true;
     struct stat st {};
-    if (ch.read_only || !ch.regular_file || ::fstat(ch.fd, &st) != 0 || st.st_size == 0) return;
+    if (::fstat(ch.fd, &st) != 0 || st.st_size == 0) return;
     if (::ftruncate(ch.fd, 0) != 0) {
         ERROR_STOP(kSystemFailure, system_text(errno) + " emptying file " + ch.name +
                                        " on channel " + std::to_string(unit));
@@ -380,12 +423,22 @@ RawRead read_raw(int unit, void* destination, std::size_t bytes) {
     return r;
 }
 
+bool cr_line_ends_only(int unit) {
+    const Channel& ch = channel_for_use(unit);
+    if (!ch.regular_file) return false;  // a pipe cannot be looked into without reading it
+    std::vector<char> start(kLineEndLookAhead);
+    ssize_t n = ::pread(ch.fd, start.data(), start.size(), 0);
+    if (n <= 0) return false;
+    std::string_view seen(start.data(), static_cast<std::size_t>(n));
+    return seen.find('\r') != std::string_view::npos && seen.find('\n') == std::string_view::npos;
+}
+
 void flush_console() {
     Console& con = table().console;
     if (con.held.empty()) return;
     std::string out;
     out.swap(con.held);
-    write_all_fd(STDOUT_FILENO, out, nullptr);
+    write_console(out);
 }
 
 }  // namespace recio

@@ -47,7 +47,9 @@ bool channel_is_open(int unit);
 Outcome read_record(int unit, std::string_view& record);
 
 // Writes one text record and its CR LF to `unit` (connecting it implicitly when not
-// open). Failures end the run: IO-30 read-only channel, IO-09 system failure.
+// open). Failures end the run: IO-30 read-only channel, IO-09 system failure (the file
+// then ends with the last whole record) or a file that is also open on another channel
+// (checked before the first write replaces the file's content).
 void write_record(int unit, std::string_view record);
 
 // One write statement's records to a file go out with one write: between
@@ -65,7 +67,8 @@ void write_held_records();
 // Empties the file of `unit` now rather than at its first write, so that a run that
 // ends before writing to it leaves none of its former records. A channel that is not
 // open, is open for reading only or is not on a regular file is left as it is (a write
-// to it reports the failure). Failure ends the run: IO-09 system failure.
+// to it reports the failure). Failure ends the run: IO-09 system failure, or the file
+// is also open on another channel (it is then left as it is).
 void empty_channel(int unit);
 
 // The record length of `unit` (1024 for the console and channels opened without one).
@@ -88,6 +91,10 @@ struct RawRead {
 // Reads `bytes` raw bytes from an unformatted channel from its current position.
 //   16-byte file: read_raw(u, buf, 8) -> {complete, 8}, then read_raw(u, buf, 16) -> {ended, 8}
 RawRead read_raw(int unit, void* destination, std::size_t bytes);
+
+// True when `unit` is on a regular file whose first 64 KiB hold carriage returns but no
+// line feed: lines ended by carriage returns alone, which read as one long line.
+bool cr_line_ends_only(int unit);
 
 // Writes out console output held back while standard output is not a terminal.
 void flush_console();

@@ -1,5 +1,9 @@
 // Parsing of the record format notation into its element list.
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <string>
+#include <vector>
 
 #include "recio/failure_codes.hpp"
 #include "recio/format.hpp"
@@ -11,6 +15,8 @@ namespace {
 
 // Counts above this are refused: no record can hold that many fields.
 constexpr long kMaxCount = 1000000;
+// A format whose one pass takes more steps than this is refused.
+constexpr std::uint64_t kMaxItemPositions = 10000000;
 
 class Parser {
   public:
@@ -192,6 +198,33 @@ class Parser {
     std::string why_;
 };
 
+// The steps format control takes through one pass of the format: each descriptor as
+// often as its count, each group's content (at least one step) as often as the group's
+// count, multiplied through the nesting. Saturates above `limit`.
+std::uint64_t item_positions(const std::vector<Format::Element>& els, std::uint64_t limit) {
+    struct Open {
+        std::uint64_t sum;     // steps of the group's content so far
+        std::uint64_t repeat;  // the group's count
+    };
+    std::vector<Open> open{{0, 1}};  // the format itself is the outermost group
+    for (const Format::Element& e : els) {
+        auto repeat = static_cast<std::uint64_t>(e.repeat);
+        if (e.op == Format::Op::group_begin) {
+            open.push_back({0, repeat});
+            continue;
+        }
+        std::uint64_t steps = repeat;
+        if (e.op == Format::Op::group_end) {
+            const Open group = open.back();
+            open.pop_back();
+            std::uint64_t inner = std::max<std::uint64_t>(group.sum, 1);
+            steps = inner > limit / group.repeat ? limit + 1 : inner * group.repeat;
+        }
+        open.back().sum = std::min(open.back().sum + steps, limit + 1);
+    }
+    return open.front().sum;
+}
+
 }  // namespace
 
 std::optional<Format> Format::parse(std::string_view text, std::string* why) {
@@ -200,6 +233,14 @@ std::optional<Format> Format::parse(std::string_view text, std::string* why) {
     Parser p(text);
     if (!p.run(f.elements_, f.reversion_)) {
         if (why != nullptr) *why = p.why();
+        return std::nullopt;
+    }
+    if (item_positions(f.elements_, kMaxItemPositions) > kMaxItemPositions) {
+        // Counts multiplied through groups could keep one statement going without end.
+        if (why != nullptr) {
+            *why = "counts multiplied through the groups give more than " +
+                   std::to_string(kMaxItemPositions) + " item positions";
+        }
         return std::nullopt;
     }
     return f;

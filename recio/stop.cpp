@@ -6,6 +6,7 @@
 
 #include "recio/channel.hpp"
 #include "recio/stop_testing.hpp"
+#include "recio/text_field.hpp"
 #include "recio/write_fully.hpp"
 
 namespace recio {
@@ -53,7 +54,8 @@ void ERROR_STOP(std::string_view code, std::string_view message) {
         std::string report = "*ERR* ";
         report.append(code);
         report.push_back(' ');
-        report.append(message);
+        // A control character in a name must not break the report into several lines.
+        report.append(shown_escaped(message));
         write_line(report);
         close_all_channels();
     }

@@ -58,4 +58,31 @@ inline std::string_view trim_blanks(std::string_view s) {
     return s;
 }
 
+// `s` with its control characters shown as escapes, so that it prints as one line:
+// shown_escaped("a\rb") == "a\\rb", a NUL shows as "\\0", other controls as "\\x1b".
+inline std::string shown_escaped(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u != 0x7F) {
+            out.push_back(c);
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c == '\0') {
+            out += "\\0";
+        } else {
+            constexpr char kHex[] = "0123456789abcdef";
+            out += "\\x";
+            out.push_back(kHex[u >> 4]);
+            out.push_back(kHex[u & 0xF]);
+        }
+    }
+    return out;
+}
+
 }  // namespace recio

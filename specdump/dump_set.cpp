@@ -3,6 +3,7 @@
 #include <string>
 
 #include "recio/channel.hpp"
+#include "recio/stop.hpp"
 #include "specdump/dump_run.hpp"
 
 namespace specdump {

@@ -6,12 +6,22 @@
 #include "recio/command_line.hpp"
 #include "recio/free_field.hpp"
 #include "recio/stop.hpp"
+#include "recio/warning.hpp"
 #include "specdump/dump_run.hpp"
 #include "specdump/refusals.hpp"
 
 namespace specdump {
 
 namespace {
+
+// Reads the first value of the next record of `unit` into the name field `field`, and
+// warns when the value is longer than the field: the name used is then cut.
+void read_name(int unit, recio::TextField& field, std::string_view what) {
+    static recio::TextField value(recio::kDefaultRecordLength);
+    value.assign("");
+    recio::FREE_READ(unit, {value});
+    recio::assign_name(field, value.view(), what);
+}
 
 // The first answer of the dialogue names the name file. One that holds control
 // characters is no name a user typed: standard input is more likely a data file.
@@ -30,11 +40,11 @@ std::string remedy_of_name_file(const recio::TextField& name) {
 
 void READ_NAMES(DumpRun& run) {
     recio::prompt_at_terminal("specdump: name of the name file (it names the spb file): ");
-    recio::FREE_READ(recio::kConsole, {run.name_file_name});
+    read_name(recio::kConsole, run.name_file_name, "name file name");
     recio::OPEN_CHANNEL(kNameChannel, run.name_file_name.trimmed(),
                         {.status = "old", .remedy = remedy_of_name_file(run.name_file_name)});
     // Only the first value of the name file counts.
-    recio::FREE_READ(kNameChannel, {run.spb_name});
+    read_name(kNameChannel, run.spb_name, "spb file name");
     recio::FREE_WRITE(recio::kConsole, {"specdump: file=", run.spb_name});
     run.spb_name_length = static_cast<std::int32_t>(run.spb_name.trimmed_length());
 

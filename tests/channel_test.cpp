@@ -2,8 +2,10 @@
 // the 0x1A data end, long lines), writing records, implicit connection and raw reads.
 #include "recio/channel.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -365,6 +367,69 @@ TEST_F(ChannelTest, FullDiskStopsWithIo09) {
     recio::ErrorStopped e = stop_of([&] { recio::write_record(kUnit, "x"); });
     EXPECT_EQ(e.code, "IO-09");
     EXPECT_NE(e.message.find("disk full"), std::string::npos) << e.message;
+}
+
+TEST_F(ChannelTest, NulInAFileNameIsRefusedBeforeAnyFileExists) {
+    // The system would open the name's part before the NUL: here, a file that exists.
+    fs::path before = file_with("input\n");
+    const std::string name = before.string() + std::string(1, '\0') + "tail";
+    EXPECT_EQ(stop_code([&] { recio::OPEN_CHANNEL(20, name, old_status()); }), "IO-21");
+    EXPECT_EQ(stop_code([&] { recio::OPEN_CHANNEL(21, name); }), "IO-09");
+    fs::path fresh = dir_ / "fresh.txt";
+    EXPECT_EQ(stop_code([&] { recio::OPEN_CHANNEL(21, fresh.string() + '\0'); }), "IO-09");
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(read_file(before), "input\n");
+}
+
+TEST_F(ChannelTest, ExistingPipeOpenedAsInputReadsToItsEnd) {
+    // Opened for reading and writing, the channel would hold a write end of its own pipe
+    // and wait for more lines forever.
+    fs::path fifo = dir_ / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    pid_t writer = ::fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {
+        int fd = ::open(fifo.c_str(), O_WRONLY);
+        (void)!::write(fd, "one\ntwo\n", 8);
+        ::_exit(0);
+    }
+    ::alarm(20);  // a reader that never sees the end fails the test instead of hanging it
+    recio::OPEN_CHANNEL(kUnit, fifo.string(), old_status());
+    EXPECT_EQ(read_all(kUnit), (std::vector<std::string>{"one", "two"}));
+    EXPECT_EQ(stop_code([&] { recio::write_record(kUnit, "x"); }), "IO-30");
+    ::alarm(0);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+}
+
+TEST_F(ChannelTest, FileOpenOnAnotherChannelIsNeverEmptied) {
+    fs::path input = file_with("100,1\n201,2\n");
+    fs::path other = dir_ / "same_via_link.txt";
+    fs::create_hard_link(input, other);
+    recio::OPEN_CHANNEL(kUnit, input.string(), old_status());
+    recio::OPEN_CHANNEL(30, other.string());
+    recio::ErrorStopped e = stop_of([&] { recio::write_record(30, "header"); });
+    EXPECT_EQ(e.code, "IO-09");
+    for (const std::string& part : {other.string(), input.string(), std::string("channel 30"),
+                                    std::string("channel " + std::to_string(kUnit))}) {
+        EXPECT_NE(e.message.find(part), std::string::npos) << e.message;
+    }
+    EXPECT_EQ(stop_code([&] { recio::empty_channel(30); }), "IO-09");
+    EXPECT_EQ(read_file(input), "100,1\n201,2\n");
+    // Devices are shared freely: several outputs may go to /dev/null.
+    recio::OPEN_CHANNEL(31, "/dev/null");
+    recio::OPEN_CHANNEL(32, "/dev/null");
+    recio::write_record(31, "a");
+    recio::write_record(32, "b");
+}
+
+TEST_F(ChannelTest, EmptyChannelEmptiesAtOnce) {
+    fs::path p = file_with("earlier\r\n");
+    recio::OPEN_CHANNEL(kUnit, p.string());
+    recio::empty_channel(kUnit);
+    EXPECT_EQ(read_file(p), "");
+    recio::write_record(kUnit, "new");
+    EXPECT_EQ(read_file(p), "new\r\n");
 }
 
 // ---------------------------------------------------------------------------------------

@@ -116,6 +116,14 @@ TEST(FormatParse, RejectsMalformedFormats) {
 
 TEST_F(FormatTest, MalformedFormatInStatementStopsWithFm10) {
     EXPECT_EQ(stop_code([] { Format f("(I5,)"); }), "FM-10");
+    // Counts multiplied through groups are bounded, so no statement runs without end.
+    for (const char* text : {"(1000000(1000000(I1)))", "(11(1000000I1))", "(100(100(1001(I1))))",
+                             "(1000000(1000000()))", "(5000000I1,5000001I1)"}) {
+        EXPECT_EQ(stop_code([&] { Format f(text); }), "FM-10") << text;
+    }
+    for (const char* text : {"(10(1000000I1))", "(1000000(9X))", "(1000000X)"}) {
+        EXPECT_EQ(stop_code([&] { Format f(text); }), "") << text;
+    }
 }
 
 TEST_F(FormatTest, CaseDoesNotMatter) {

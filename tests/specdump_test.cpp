@@ -382,14 +382,14 @@ std::vector<Case> cases() {
                    .console = {echo("abc042.spb"),
                                "*ERR* IO-09 Permission denied starting the sizing program ./len"},
                    .exit_status = 1});
-    // len cannot size a missing spb file: it removes len.file, and the open of len.file
-    // ends the run.
-    all.push_back(
-        {.name = "spb_missing",
-         .spb = {},
-         .spb_name = "",
-         .console = {echo("abc042.spb"), "*ERR* IO-21 file does not exist: len.file (channel 2)"},
-         .exit_status = 1});
+    // len cannot size a missing spb file: the run ends with len's reason, naming the spb file.
+    all.push_back({.name = "spb_missing",
+                   .spb = {},
+                   .spb_name = "",
+                   .console = {echo("abc042.spb"),
+                               "*ERR* IO-21 cannot size the spb file abc042.spb: len: cannot size "
+                               "abc042.spb: No such file or directory"},
+                   .exit_status = 1});
 
     // Refusals.
     all.push_back({.name = "name_too_short",
@@ -549,17 +549,92 @@ TEST(SpecdumpLen, NameIsNeverRunThroughAShell) {
     EXPECT_EQ(read_file(dir / "zor_042.data"), kTwoSpectraDump);
 }
 
-// len's exit status is not examined: a len that fails but leaves a len.file goes on.
-TEST(SpecdumpLen, ExitStatusNotExamined) {
-    ScratchDir dir("specdump_status");
+// A len that fails ends the run with its reason, naming the spb file; a count left by an
+// earlier run is never read.
+struct LenFailure {
+    const char* name;
+    std::string len_script;  // body of ./len; empty: the built len
+    std::string report;
+};
+
+class SpecdumpLenFails : public ::testing::TestWithParam<LenFailure> {};
+
+TEST_P(SpecdumpLenFails, StopsNamingTheSpbFile) {
+    const LenFailure& c = GetParam();
+    ScratchDir dir("specdump_len_fails");
     write_file(dir / "abc042.spb", spb(kTwoSpectra));
     write_file(dir / "names.txt", "abc042.spb\n");
-    write_file(dir / "len", "#!/bin/sh\necho 192 > len.file\nexit 3\n");
+    write_file(dir / "len.file", "192\n");  // left by an earlier run
+    write_file(dir / "len", "#!/bin/sh\n" + c.len_script);
     fs::permissions(dir / "len", fs::perms::owner_all);
     RunResult run = run_program(kSpecdump, dir.path(), "names.txt\n");
-    EXPECT_EQ(run.exit_status, 0);
-    EXPECT_EQ(run.out,
-              crlf(cat({{echo("abc042.spb"), bytes_line("192"), I("0")}, kTwoSpectraConsole})));
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_EQ(run.out, crlf({echo("abc042.spb"), c.report}));
+    EXPECT_FALSE(file_exists(dir / "zor_042.data"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SpecdumpLenFails,
+    ::testing::Values(
+        LenFailure{"ExitStatus", "echo 192 > len.file\nexit 3\n",
+                   "*ERR* SP-06 cannot size the spb file abc042.spb: len ended with exit status 3"},
+        LenFailure{
+            "StandardError", "echo 'len: disk on fire' >&2\necho second line >&2\nexit 1\n",
+            "*ERR* SP-06 cannot size the spb file abc042.spb: len: disk on fire; second line"},
+        LenFailure{"Signal", "kill -9 $$\n",
+                   "*ERR* SP-06 cannot size the spb file abc042.spb: len was ended by signal 9"},
+        LenFailure{"NoCountLeft", "exit 0\n",
+                   "*ERR* SP-06 cannot size the spb file abc042.spb: len left no len.file"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Files the built len cannot size, and a len.file that cannot be removed: the report names
+// the spb file (a carriage return in the name shown as \r), never len.file's content.
+TEST(SpecdumpLen, UnsizableSpbFiles) {
+    struct Unsizable {
+        std::string name;
+        void (*make)(const fs::path&);
+        std::string reason;
+    };
+    const std::vector<Unsizable> cases = {
+        {"dir042.spb", [](const fs::path& p) { fs::create_directory(p); },
+         "len: cannot size dir042.spb: not a regular file"},
+        {"fifo042.spb", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
+         "len: cannot size fifo042.spb: not a regular file"},
+        {"huge042.spb",
+         [](const fs::path& p) { write_file(p, ""), fs::resize_file(p, 1ULL << 31); },
+         "len: cannot size huge042.spb: 2147483648 bytes, more than 2147483647"},
+        {"cr042.spb\r", [](const fs::path&) {},
+         "len: cannot size cr042.spb\\r: No such file or directory"},
+    };
+    for (const Unsizable& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir("specdump_unsizable");
+        c.make(dir / c.name);
+        write_file(dir / "cr042.spb", spb(kTwoSpectra));
+        write_file(dir / "names.txt", c.name + "\r\n");
+        write_file(dir / "len.file", "192\n");
+        fs::copy_file(kLen, dir / "len");
+        RunResult run = run_program(kSpecdump, dir.path(), "names.txt\n");
+        EXPECT_EQ(run.exit_status, 1);
+        std::string shown =
+            c.name.back() == '\r' ? c.name.substr(0, c.name.size() - 1) + "\\r" : c.name;
+        const char* code = c.name.back() == '\r' ? "IO-21" : "SP-06";
+        EXPECT_EQ(run.out.substr(run.out.find("*ERR*")),
+                  crlf({"*ERR* " + std::string(code) + " cannot size the spb file " + shown + ": " +
+                        c.reason}));
+    }
+    ScratchDir dir("specdump_stuck_count");
+    write_file(dir / "abc042.spb", spb(kTwoSpectra));
+    write_file(dir / "names.txt", "abc042.spb\n");
+    fs::create_directory(dir / "len.file");
+    write_file(dir / "len.file" / "keep", "");
+    fs::copy_file(kLen, dir / "len");
+    RunResult run = run_program(kSpecdump, dir.path(), "names.txt\n");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.out.find("*ERR* SP-06 cannot size the spb file abc042.spb: Is a directory "
+                           "removing the len.file of an earlier run"),
+              std::string::npos)
+        << run.out;
 }
 
 // The dialogue: end of standard input before a name, and a missing name file.

@@ -201,6 +201,35 @@ TEST_F(StopTest, ErrorStopKeepsWhatFilesHold) {
     EXPECT_EQ(read_file(control), "only line\r\n");
 }
 
+TEST_F(StopTest, ControlCharactersInTheReportAreShownEscaped) {
+    using namespace std::string_literals;
+    Ended e = run_child(out(),
+                        [] { recio::ERROR_STOP("IO-21", "file does not exist: a\rb\nc\0d\x1b"s); });
+    EXPECT_EQ(e.exit_status, 1);
+    EXPECT_EQ(e.out, "*ERR* IO-21 file does not exist: a\\rb\\nc\\0d\\x1b\r\n");
+}
+
+TEST_F(StopTest, FileSizeLimitLeavesWholeRecords) {
+    // Records of 90 characters and CR LF: the limit of 1000 bytes (above the report line,
+    // which goes to a file too) falls inside the eleventh.
+    fs::path data = dir_ / "data.txt";
+    auto record = [](int i) { return std::to_string(100 + i) + std::string(87, '.'); };
+    Ended e = run_child(out(), [&] {
+        struct rlimit limit {
+            1000, 1000
+        };
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        recio::OPEN_CHANNEL(22, data.string());
+        for (int i = 0; i < 20; ++i) recio::write_record(22, record(i));
+    });
+    EXPECT_EQ(e.exit_status, 1);
+    expect_report(last_line(e.out), "IO-09");
+    EXPECT_NE(last_line(e.out).find(data.string()), std::string::npos) << e.out;
+    std::vector<std::string> whole;
+    for (int i = 0; i < 10; ++i) whole.push_back(record(i));
+    EXPECT_EQ(read_file(data), crlf(whole));
+}
+
 TEST_F(StopTest, FailureCodesOfReadsWithoutBranchReachTheReport) {
     struct Case {
         const char* name;

@@ -88,8 +88,8 @@ std::vector<Case> cases() {
          std::string("\x7f"
                      "ELF\x02\x01\x01\n",
                      8),
-         "*ERR* IO-21 file does not exist: \x7f"
-         "ELF\x02\x01\x01 (standard input holds no file "
+         // The report shows the control characters escaped, so it stays one line.
+         "*ERR* IO-21 file does not exist: \\x7fELF\\x02\\x01\\x01 (standard input holds no file "
          "name but control characters: its first line must be the name of the name file, "
          "which names the spb file)"},
     };
