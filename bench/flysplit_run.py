@@ -20,7 +20,10 @@ import shutil
 import statistics
 import sys
 
-import bench_flysort as common
+# The flights, the awk peer and the run helpers are the splitter benchmark's.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
+                                "scripts"))
+import bench_flysort as common  # noqa: E402
 
 TARGET_AWK = 0.2
 TARGET_MEMORY_SPREAD = 0.05
