@@ -11,13 +11,13 @@
 #include <iostream>
 #include <new>
 
-#include "flysplit/csv_writer.hpp"
-#include "flysplit/decode.hpp"
+#include "flysplit/write/csv_writer.hpp"
+#include "flysplit/read/decode_mixed.hpp"
 #include "flysplit/failure.hpp"
-#include "flysplit/infer.hpp"
-#include "flysplit/input.hpp"
-#include "flysplit/layout_file.hpp"
-#include "flysplit/run_log.hpp"
+#include "flysplit/read/infer.hpp"
+#include "flysplit/read/input.hpp"
+#include "flysplit/layout/layout_file.hpp"
+#include "flysplit/write/run_log.hpp"
 #include "flysplit/summary.hpp"
 
 namespace flysplit {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/calendar.hpp"
-#include "flysplit/layout.hpp"
-#include "flysplit/run_log.hpp"
+#include "flysplit/read/calendar.hpp"
+#include "flysplit/layout/layout.hpp"
+#include "flysplit/write/run_log.hpp"
 
 namespace flysplit {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "flysplit/calendar.hpp"
+#include "flysplit/read/calendar.hpp"
 
 using namespace flysplit;
 

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "flysplit/infer.hpp"
-#include "flysplit/layout_file.hpp"
+#include "flysplit/read/infer.hpp"
+#include "flysplit/layout/layout_file.hpp"
 #include "support/run_program.hpp"
 
 using namespace flysplit;

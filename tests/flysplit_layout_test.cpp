@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "flysplit/columns.hpp"
+#include "flysplit/layout/columns.hpp"
 #include "flysplit/failure.hpp"
-#include "flysplit/layout_file.hpp"
+#include "flysplit/layout/layout_file.hpp"
 #include "support/run_program.hpp"
 
 using namespace flysplit;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "flysplit/shortest.hpp"
+#include "flysplit/write/shortest.hpp"
 
 using namespace flysplit;
 

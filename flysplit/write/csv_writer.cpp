@@ -1,11 +1,11 @@
-#include "flysplit/csv_writer.hpp"
+#include "flysplit/write/csv_writer.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <filesystem>
 
-#include "flysplit/columns.hpp"
-#include "flysplit/shortest.hpp"
+#include "flysplit/layout/columns.hpp"
+#include "flysplit/write/shortest.hpp"
 
 namespace flysplit {
 

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "flysplit/failure.hpp"
-#include "flysplit/layout_file.hpp"
+#include "flysplit/layout/layout_file.hpp"
 #include "recio/free_field.hpp"
 
 namespace flysplit {

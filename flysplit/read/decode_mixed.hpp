@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "flysplit/calendar.hpp"
-#include "flysplit/columns.hpp"
-#include "flysplit/layout.hpp"
+#include "flysplit/read/calendar.hpp"
+#include "flysplit/layout/columns.hpp"
+#include "flysplit/layout/layout.hpp"
 #include "recio/items.hpp"
 
 namespace flysplit {

@@ -15,8 +15,8 @@
 #include <map>
 #include <vector>
 
-#include "flysplit/input.hpp"
-#include "flysplit/layout.hpp"
+#include "flysplit/read/input.hpp"
+#include "flysplit/layout/layout.hpp"
 
 namespace flysplit {
 

@@ -1,4 +1,4 @@
-#include "flysplit/columns.hpp"
+#include "flysplit/layout/columns.hpp"
 
 #include <algorithm>
 

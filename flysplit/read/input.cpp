@@ -1,4 +1,4 @@
-#include "flysplit/input.hpp"
+#include "flysplit/read/input.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -3,7 +3,7 @@
 // layouts carry none: print one with --show-layout and add a calibration table to it.
 #include <string>
 
-#include "flysplit/layout_file.hpp"
+#include "flysplit/layout/layout_file.hpp"
 
 namespace flysplit {
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "flysplit/layout.hpp"
+#include "flysplit/layout/layout.hpp"
 
 namespace flysplit {
 

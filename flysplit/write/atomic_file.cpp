@@ -1,4 +1,4 @@
-#include "flysplit/atomic_file.hpp"
+#include "flysplit/write/atomic_file.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

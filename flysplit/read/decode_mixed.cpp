@@ -1,7 +1,7 @@
 // Line decoding by the layout, on the splitter's shared line decoding: the ID and the value
 // list read by free-field input, hhmm split as the editions split it, status bits as the
 // editions expand them.
-#include "flysplit/decode.hpp"
+#include "flysplit/read/decode_mixed.hpp"
 
 #include <algorithm>
 #include <charconv>

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/calendar.hpp"
+#include "flysplit/read/calendar.hpp"
 
 namespace flysplit {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/layout.hpp"
+#include "flysplit/layout/layout.hpp"
 
 namespace flysplit {
 

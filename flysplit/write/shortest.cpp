@@ -1,4 +1,4 @@
-#include "flysplit/shortest.hpp"
+#include "flysplit/write/shortest.hpp"
 
 #include <charconv>
 #include <cmath>

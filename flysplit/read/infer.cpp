@@ -1,4 +1,4 @@
-#include "flysplit/infer.hpp"
+#include "flysplit/read/infer.hpp"
 
 #include <cmath>
 #include <limits>

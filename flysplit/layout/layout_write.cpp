@@ -2,7 +2,7 @@
 #include <charconv>
 #include <string>
 
-#include "flysplit/layout_file.hpp"
+#include "flysplit/layout/layout_file.hpp"
 
 namespace flysplit {
 

@@ -1,5 +1,5 @@
 // Calendar arithmetic on day counts (days since 1970-01-01), proleptic Gregorian.
-#include "flysplit/calendar.hpp"
+#include "flysplit/read/calendar.hpp"
 
 #include <charconv>
 #include <cmath>

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "flysplit/atomic_file.hpp"
-#include "flysplit/layout.hpp"
-#include "flysplit/table_sink.hpp"
+#include "flysplit/write/atomic_file.hpp"
+#include "flysplit/layout/layout.hpp"
+#include "flysplit/write/table_sink.hpp"
 
 namespace flysplit {
 
