@@ -11,14 +11,14 @@
 #include <iostream>
 #include <new>
 
-#include "flysplit/write/csv_writer.hpp"
-#include "flysplit/read/decode_mixed.hpp"
 #include "flysplit/failure.hpp"
+#include "flysplit/layout/layout_file.hpp"
+#include "flysplit/read/decode_mixed.hpp"
 #include "flysplit/read/infer.hpp"
 #include "flysplit/read/input.hpp"
-#include "flysplit/layout/layout_file.hpp"
-#include "flysplit/write/run_log.hpp"
 #include "flysplit/summary.hpp"
+#include "flysplit/write/csv_writer.hpp"
+#include "flysplit/write/run_log.hpp"
 
 namespace flysplit {
 
@@ -74,27 +74,47 @@ void refuse_replacing_inputs(const std::vector<std::string>& inputs,
     }
 }
 
+// The run's log entries go to the log file and to every writer.
+class LogFanout {
+  public:
+    LogFanout(RunLog& log, TableSink& sinks) : log_(log), sinks_(sinks) {}
+    void entry(std::uint64_t no, LogKind kind, std::optional<std::int32_t> id,
+               std::string_view detail, std::string_view text, const Instant* latest) {
+        log_.entry(no, kind, id, detail, text);
+        sinks_.log(LogRecord{no, kind, id, detail, text, latest});
+    }
+
+  private:
+    RunLog& log_;
+    TableSink& sinks_;
+};
+
 // Every line becomes a row or a log entry; times going backwards add a log entry to the row.
-void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, RunLog& log,
+void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, LogFanout log,
                  Tally& tally, bool quiet) {
     Progress progress(quiet);
     std::string_view line;
     bool too_long = false;
+    std::optional<Instant> latest;
     while (input.next(line, too_long)) {
         const std::uint64_t no = ++tally.lines;
         progress.tick(no, input.bytes_read());
+        const Instant* known = latest ? &*latest : nullptr;
         if (too_long) {
             log.entry(no, LogKind::unreadable, std::nullopt,
-                      "longer than " + std::to_string(kMaxLineBytes) + " bytes", line);
+                      "longer than " + std::to_string(kMaxLineBytes) + " bytes", line, known);
             continue;
         }
         const Decoded& d = decoder.decode(line);
         if (!d.is_row) {
-            log.entry(no, d.kind, d.id, d.detail, line);
+            log.entry(no, d.kind, d.id, d.detail, line, known);
             continue;
         }
-        if (d.went_backwards) log.entry(no, LogKind::time_backwards, d.id, d.detail, line);
-        tables.row(d.array, d.time, d.cells);
+        if (d.time != nullptr) latest = *d.time;
+        if (d.went_backwards) {
+            log.entry(no, LogKind::time_backwards, d.id, d.detail, line, d.time);
+        }
+        tables.row(Row{d.array, d.time, no, d.cells, {}});
         ++tally.rows[d.array];
         if (d.time != nullptr) tally.add_time(*d.time);
     }
@@ -129,7 +149,10 @@ int run(const Options& o) {
     }
     make_out_dir(o.out_dir);
     const std::string stem = output_stem(o);
-    CsvWriter tables(layout, o.out_dir, stem);
+    SinkSet tables;
+    auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
+    const std::vector<std::string> csv_tables = csv_writer->outputs();
+    tables.add(std::move(csv_writer));
     RunLog log((fs::path(o.out_dir) / (stem + "_log.csv")).string());
     std::vector<std::string> outputs = tables.outputs();
     outputs.push_back(log.path());
@@ -137,14 +160,14 @@ int run(const Options& o) {
     LineDecoder decoder(layout, o.year);
     Tally tally;
     tally.rows.assign(layout.arrays.size(), 0);
-    split_lines(input, decoder, tables, log, tally, o.quiet);
+    split_lines(input, decoder, tables, LogFanout(log, tables), tally, o.quiet);
 
     tables.finish();
     log.file().finish();
     tables.publish();
     log.file().publish();
     if (!o.quiet) {
-        print_summary(std::cout, layout, tally, log, tables.outputs(), input.bytes_read(),
+        print_summary(std::cout, layout, tally, log, csv_tables, input.bytes_read(),
                       o.files.size());
     }
     return kDone;

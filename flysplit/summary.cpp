@@ -19,9 +19,9 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
     std::uint64_t rows = 0;
     for (std::uint64_t r : t.rows) rows += r;
     std::uint64_t rejected = 0;
-    const LogKind kinds[] = {LogKind::unreadable, LogKind::bad_data, LogKind::unknown_id,
-                             LogKind::short_line, LogKind::no_year};
-    for (LogKind k : kinds) rejected += log.count(k);
+    for (const LogKindInfo& k : kLogKindTable) {
+        if (k.rejects) rejected += log.count(k.kind);
+    }
     char mb[32];
     std::snprintf(mb, sizeof mb, "%.1f", static_cast<double>(bytes) / 1e6);
     out << "flysplit: " << t.lines << " lines read (" << mb << " MB, " << files
@@ -32,7 +32,9 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
             << "\n";
     }
     out << "rejected:";
-    for (LogKind k : kinds) out << " " << log_kind_name(k) << " " << log.count(k);
+    for (const LogKindInfo& k : kLogKindTable) {
+        if (k.rejects) out << " " << k.name << " " << log.count(k.kind);
+    }
     out << "\ntime going backwards: " << log.count(LogKind::time_backwards) << "\n";
     if (t.first) {
         out << "time range: " << iso(*t.first) << " to " << iso(*t.last) << "\n";

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/read/calendar.hpp"
 #include "flysplit/layout/layout.hpp"
+#include "flysplit/read/calendar.hpp"
 #include "flysplit/write/run_log.hpp"
 
 namespace flysplit {

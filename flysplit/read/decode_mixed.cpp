@@ -35,24 +35,6 @@ std::string shortest(double v) {
 
 }  // namespace
 
-std::string_view log_kind_name(LogKind k) {
-    switch (k) {
-        case LogKind::unreadable:
-            return "unreadable";
-        case LogKind::bad_data:
-            return "bad_data";
-        case LogKind::unknown_id:
-            return "unknown_id";
-        case LogKind::short_line:
-            return "short_line";
-        case LogKind::no_year:
-            return "no_year";
-        case LogKind::time_backwards:
-            return "time_backwards";
-    }
-    return "?";
-}
-
 // What decoding one array needs, set up once: the item list of the free-field read (the ID,
 // then one item per position, integers for year, day and status words) and its storage.
 struct LineDecoder::Plan {

@@ -9,17 +9,13 @@
 #include <string_view>
 #include <vector>
 
-#include "flysplit/read/calendar.hpp"
 #include "flysplit/layout/columns.hpp"
 #include "flysplit/layout/layout.hpp"
+#include "flysplit/read/calendar.hpp"
+#include "flysplit/read/log_kind.hpp"
 #include "recio/items.hpp"
 
 namespace flysplit {
-
-// Kinds of log entry. The first five reject their line; time_backwards only warns.
-enum class LogKind { unreadable, bad_data, unknown_id, short_line, no_year, time_backwards };
-inline constexpr int kLogKinds = 6;
-std::string_view log_kind_name(LogKind k);
 
 // What a line became.
 struct Decoded {

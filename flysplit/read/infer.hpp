@@ -15,8 +15,8 @@
 #include <map>
 #include <vector>
 
-#include "flysplit/read/input.hpp"
 #include "flysplit/layout/layout.hpp"
+#include "flysplit/read/input.hpp"
 
 namespace flysplit {
 

@@ -37,8 +37,10 @@ CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std
     }
 }
 
-void CsvWriter::row(std::size_t array, const Instant* time, std::span<const double> cells) {
-    AtomicFile& f = *files_[array];
+void CsvWriter::row(const Row& r) {
+    const Instant* time = r.time;
+    std::span<const double> cells = r.cells;
+    AtomicFile& f = *files_[r.array];
     std::string& out = f.buffer();
     std::size_t at = out.size();
     // Room for the time and every cell at its longest (32 characters and a comma).

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "flysplit/write/atomic_file.hpp"
 #include "flysplit/layout/layout.hpp"
+#include "flysplit/write/atomic_file.hpp"
 #include "flysplit/write/table_sink.hpp"
 
 namespace flysplit {
@@ -21,7 +21,7 @@ class CsvWriter : public TableSink {
   public:
     CsvWriter(const Layout& layout, const std::string& out_dir, const std::string& stem);
 
-    void row(std::size_t array, const Instant* time, std::span<const double> cells) override;
+    void row(const Row& r) override;
     void finish() override;
     void publish() override;
     std::vector<std::string> outputs() const override;

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "flysplit/write/atomic_file.hpp"
 #include "flysplit/read/decode_mixed.hpp"
+#include "flysplit/write/atomic_file.hpp"
 
 namespace flysplit {
 

@@ -1,28 +1,84 @@
 // Where decoded rows go: one table per array of the layout. The decoding knows nothing of
-// file formats; each writer (CSV so far) is a TableSink.
+// file formats; each writer (CSV, and any other) is a TableSink, and a run hands every row
+// and every log entry to each writer it chose (SinkSet).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flysplit/read/calendar.hpp"
+#include "flysplit/read/log_kind.hpp"
 
 namespace flysplit {
+
+// One row of table `array` (the layout's index).
+struct Row {
+    std::size_t array = 0;
+    const Instant* time = nullptr;  // null when no time is known
+    std::uint64_t line = 0;         // its input line, from 1 through all inputs
+    // The cells, as columns_of() names them: NaN for an empty cell.
+    std::span<const double> cells;
+    // Empty, or one text per cell: a non-empty text is the cell as a writer of text may
+    // copy it as it stands; an empty one leaves the writer to the double.
+    std::span<const std::string_view> texts;
+};
+
+// One entry of the run's log: a rejected line, or a warning about a row.
+struct LogRecord {
+    std::uint64_t line = 0;
+    LogKind kind = LogKind::bad_data;
+    std::optional<std::int32_t> id;
+    std::string_view detail;
+    std::string_view text;            // the line as it stands
+    const Instant* latest = nullptr;  // the latest row time known at that line, if any
+};
 
 class TableSink {
   public:
     virtual ~TableSink() = default;
-    // One row of table `array` (the layout's index): its time (null when none is known)
-    // and its cells as columns_of() names them, NaN for an empty cell.
-    virtual void row(std::size_t array, const Instant* time, std::span<const double> cells) = 0;
+    virtual void row(const Row& r) = 0;
+    // A log entry, in line order among the rows; writers that keep no log ignore it.
+    virtual void log(const LogRecord&) {}
     // Every row is in: make the tables complete on disk, not yet visible.
     virtual void finish() = 0;
     // Put the finished tables in place.
     virtual void publish() = 0;
-    // The files written, one per table, for the summary.
+    // The files written, for the summary.
     virtual std::vector<std::string> outputs() const = 0;
+};
+
+// The writers of one run, each handed everything in turn.
+class SinkSet : public TableSink {
+  public:
+    void add(std::unique_ptr<TableSink> s) { sinks_.push_back(std::move(s)); }
+    void row(const Row& r) override {
+        for (auto& s : sinks_) s->row(r);
+    }
+    void log(const LogRecord& e) override {
+        for (auto& s : sinks_) s->log(e);
+    }
+    void finish() override {
+        for (auto& s : sinks_) s->finish();
+    }
+    void publish() override {
+        for (auto& s : sinks_) s->publish();
+    }
+    std::vector<std::string> outputs() const override {
+        std::vector<std::string> all;
+        for (const auto& s : sinks_) {
+            for (std::string& o : s->outputs()) all.push_back(std::move(o));
+        }
+        return all;
+    }
+
+  private:
+    std::vector<std::unique_ptr<TableSink>> sinks_;
 };
 
 }  // namespace flysplit

@@ -1,0 +1,36 @@
+// The kinds of log entry, each with its name in the log and the summary, and whether it
+// rejects its line (a rejected line is no row) or only warns about a row.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace flysplit {
+
+enum class LogKind { unreadable, bad_data, unknown_id, short_line, no_year, time_backwards };
+
+struct LogKindInfo {
+    LogKind kind;
+    std::string_view name;
+    bool rejects;
+};
+
+// Every kind once, in the order of the enumeration (and of the summary).
+inline constexpr std::array kLogKindTable{
+    LogKindInfo{LogKind::unreadable, "unreadable", true},
+    LogKindInfo{LogKind::bad_data, "bad_data", true},
+    LogKindInfo{LogKind::unknown_id, "unknown_id", true},
+    LogKindInfo{LogKind::short_line, "short_line", true},
+    LogKindInfo{LogKind::no_year, "no_year", true},
+    LogKindInfo{LogKind::time_backwards, "time_backwards", false},
+};
+inline constexpr int kLogKinds = static_cast<int>(kLogKindTable.size());
+
+constexpr const LogKindInfo& log_kind_info(LogKind k) {
+    return kLogKindTable[static_cast<std::size_t>(k)];
+}
+constexpr std::string_view log_kind_name(LogKind k) {
+    return log_kind_info(k).name;
+}
+
+}  // namespace flysplit
