@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 namespace flysplit {
@@ -21,6 +23,30 @@ struct TimeFields {
     }
 };
 
+// What a column holds and how to describe it: the optional keys of a column entry. Units are
+// UDUNITS-2 spellings, checked when the layout loads.
+struct ColumnMeta {
+    enum class Kind { number, text, timestamp };  // text and timestamps: table files
+    Kind kind = Kind::number;
+    std::string units;
+    std::string long_name;
+    std::string standard_name;
+    std::string cell_methods;
+    std::string logger_units;  // a logger's unit that could not be mapped to UDUNITS-2
+};
+
+// A global attribute's value: text or a number.
+using AttributeValue = std::variant<std::string, double, std::int64_t>;
+
+// Where the data were taken: a station's fixed place, or the array and columns that carry a
+// moving platform's position (array empty: fixed).
+struct Position {
+    std::optional<double> latitude, longitude, altitude;  // degrees north, east; metres
+    std::string array;
+    std::string latitude_column, longitude_column, altitude_column;
+    bool moving() const { return !array.empty(); }
+};
+
 struct ArrayLayout {
     std::int32_t id = 0;
     std::string name;  // in the output file name; default the ID
@@ -28,6 +54,8 @@ struct ArrayLayout {
     TimeFields time;
     // One name per value that is no time field, in order.
     std::vector<std::string> columns;
+    // Empty, or one per entry of `columns`.
+    std::vector<ColumnMeta> column_meta;
     std::vector<double> sentinels{-6999.0, 6999.0};  // written as empty cells
     // One factor per column (value x factor); empty: no calibration.
     std::vector<double> factors;
@@ -35,6 +63,8 @@ struct ArrayLayout {
     // Positions of integer status words, each expanded into status_bits bit columns.
     std::vector<int> status_positions;
     int status_bits = 0;
+    // Empty, or status_bits names of the status bits, from bit 0.
+    std::vector<std::string> bit_names;
 };
 
 struct Layout {
@@ -42,6 +72,9 @@ struct Layout {
     double utc_offset = 0.0;  // hours; subtracted from the logger's time
     std::optional<int> year;  // year of timed lines before any line carries one
     std::vector<ArrayLayout> arrays;
+    // [attributes]: global attributes, in the order given.
+    std::vector<std::pair<std::string, AttributeValue>> attributes;
+    std::optional<Position> position;
 
     const ArrayLayout* find(std::int32_t id) const {
         for (const ArrayLayout& a : arrays) {
