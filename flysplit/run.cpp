@@ -2,10 +2,8 @@
 // folder, the line loop, then the outputs put in place together and the summary.
 #include "flysplit/run.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -16,7 +14,9 @@
 #include "flysplit/read/decode_mixed.hpp"
 #include "flysplit/read/infer.hpp"
 #include "flysplit/read/input.hpp"
+#include "flysplit/read/input_kind.hpp"
 #include "flysplit/summary.hpp"
+#include "flysplit/table_run.hpp"
 #include "flysplit/write/csv_writer.hpp"
 #include "flysplit/write/run_log.hpp"
 
@@ -25,29 +25,6 @@ namespace flysplit {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Lines and megabytes read so far, on standard error when it is a terminal.
-class Progress {
-  public:
-    explicit Progress(bool quiet) : on_(!quiet && ::isatty(STDERR_FILENO)) {}
-    void tick(std::uint64_t lines, std::uint64_t bytes) {
-        if (!on_ || (lines & 0xffff) != 0) return;
-        auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::milliseconds(500)) return;
-        last_ = now;
-        std::fprintf(stderr, "\rflysplit: %llu lines, %.1f MB read", (unsigned long long)lines,
-                     static_cast<double>(bytes) / 1e6);
-        shown_ = true;
-    }
-    ~Progress() {
-        if (shown_) std::fputc('\n', stderr);
-    }
-
-  private:
-    bool on_;
-    bool shown_ = false;
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
 
 std::string describe_inputs(const std::vector<std::string>& files) {
     return files.size() == 1 ? files.front() : std::to_string(files.size()) + " files";
@@ -90,15 +67,14 @@ class LogFanout {
 };
 
 // Every line becomes a row or a log entry; times going backwards add a log entry to the row.
+// `latest`: the latest row time, kept from file to file.
 void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, LogFanout log,
-                 Tally& tally, bool quiet) {
-    Progress progress(quiet);
+                 Tally& tally, std::optional<Instant>& latest, Progress& progress) {
     std::string_view line;
     bool too_long = false;
-    std::optional<Instant> latest;
     while (input.next(line, too_long)) {
         const std::uint64_t no = ++tally.lines;
-        progress.tick(no, input.bytes_read());
+        progress.tick(no, tally.bytes + input.bytes_read());
         const Instant* known = latest ? &*latest : nullptr;
         if (too_long) {
             log.entry(no, LogKind::unreadable, std::nullopt,
@@ -118,6 +94,38 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
         ++tally.rows[d.array];
         if (d.time != nullptr) tally.add_time(*d.time);
     }
+    tally.bytes += input.bytes_read();
+}
+
+// The layout of the mixed-array files: given, or inferred from them (none when there are
+// none: a run of table files alone).
+Layout mixed_array_layout(const Options& o, const std::vector<std::string>& mixed_files) {
+    if (o.layout) return load_layout(*o.layout);
+    Layout layout;
+    layout.source = "table file headers";
+    if (mixed_files.empty()) return layout;
+    InputStream first_pass(mixed_files);
+    layout = infer_layout(first_pass, describe_inputs(mixed_files));
+    if (layout.arrays.empty()) {
+        throw Failure(kUsageFailure,
+                      describe_inputs(mixed_files) + ": no array found to infer a layout from");
+    }
+    if (!o.infer && !o.quiet) {
+        std::cerr << "flysplit: no --layout given: the layout is inferred from the input "
+                     "(--infer prints it)\n";
+    }
+    return layout;
+}
+
+// Takes the layout's entries for table files' tables out of its arrays.
+std::vector<ArrayLayout> take_table_entries(Layout& layout) {
+    std::vector<ArrayLayout> entries;
+    std::vector<ArrayLayout> arrays;
+    for (ArrayLayout& a : layout.arrays) {
+        (a.table.empty() ? arrays : entries).push_back(std::move(a));
+    }
+    layout.arrays = std::move(arrays);
+    return entries;
 }
 
 }  // namespace
@@ -127,22 +135,18 @@ int run(const Options& o) {
         std::cout << layout_to_toml(load_layout(*o.layout));
         return kDone;
     }
-    InputStream input(o.files);
-    Layout layout;
-    if (o.layout) {
-        layout = load_layout(*o.layout);
-    } else {
-        InputStream first_pass(o.files);
-        layout = infer_layout(first_pass, describe_inputs(o.files));
-        if (layout.arrays.empty()) {
-            throw Failure(kUsageFailure,
-                          describe_inputs(o.files) + ": no array found to infer a layout from");
-        }
-        if (!o.infer && !o.quiet) {
-            std::cerr << "flysplit: no --layout given: the layout is inferred from the input "
-                         "(--infer prints it)\n";
-        }
+    const std::vector<InputFile> inputs = detect_inputs(o.files);
+    std::vector<std::string> mixed_files;
+    for (const InputFile& f : inputs) {
+        if (!f.table) mixed_files.push_back(f.path);
     }
+    Layout layout = mixed_array_layout(o, mixed_files);
+    if (o.utc_offset) layout.utc_offset = *o.utc_offset;
+    const std::vector<ArrayLayout> entries = take_table_entries(layout);
+    // The mixed-array decoder sees the mixed arrays alone; the tables' arrays follow them.
+    const Layout mixed_layout = layout;
+    const auto offset = static_cast<std::int64_t>(std::llround(layout.utc_offset * 3600.0));
+    TableRun table_run(inputs, layout, entries, offset);
     if (o.infer) {
         std::cout << layout_to_toml(layout);
         return kDone;
@@ -157,18 +161,34 @@ int run(const Options& o) {
     std::vector<std::string> outputs = tables.outputs();
     outputs.push_back(log.path());
     refuse_replacing_inputs(o.files, outputs);
-    LineDecoder decoder(layout, o.year);
+    LineDecoder decoder(mixed_layout, o.year);
     Tally tally;
     tally.rows.assign(layout.arrays.size(), 0);
-    split_lines(input, decoder, tables, LogFanout(log, tables), tally, o.quiet);
+    LogFanout fanout(log, tables);
+    const LogEntryFn table_log = [&](std::uint64_t no, LogKind kind, std::string_view detail,
+                                     std::string_view text, const Instant* latest) {
+        fanout.entry(no, kind, std::nullopt, detail, text, latest);
+    };
+    {
+        Progress progress(o.quiet);
+        std::optional<Instant> latest;
+        for (const InputFile& f : inputs) {
+            if (f.table) {
+                table_run.read(f, tables, tally, table_log, progress);
+                continue;
+            }
+            InputStream input({f.path});
+            split_lines(input, decoder, tables, fanout, tally, latest, progress);
+        }
+    }
+    tally.notes = table_run.notes(layout);
 
     tables.finish();
     log.file().finish();
     tables.publish();
     log.file().publish();
     if (!o.quiet) {
-        print_summary(std::cout, layout, tally, log, csv_tables, input.bytes_read(),
-                      o.files.size());
+        print_summary(std::cout, layout, tally, log, csv_tables, tally.bytes, o.files.size());
     }
     return kDone;
 }

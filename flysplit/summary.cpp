@@ -26,16 +26,37 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
     std::snprintf(mb, sizeof mb, "%.1f", static_cast<double>(bytes) / 1e6);
     out << "flysplit: " << t.lines << " lines read (" << mb << " MB, " << files
         << (files == 1 ? " file" : " files") << "): " << rows << " rows, " << rejected
-        << " rejected\n";
+        << " rejected";
+    if (t.header_lines > 0) out << ", " << t.header_lines << " header lines";
+    out << "\n";
+    bool tables_read = false;
     for (std::size_t i = 0; i < layout.arrays.size(); ++i) {
-        out << "  ID " << layout.arrays[i].id << ": " << t.rows[i] << " rows -> " << tables[i]
-            << "\n";
+        const ArrayLayout& a = layout.arrays[i];
+        tables_read = tables_read || !a.table.empty();
+        if (a.table.empty()) {
+            out << "  ID " << a.id;
+        } else {
+            out << "  table " << a.name;
+        }
+        out << ": " << t.rows[i] << " rows -> " << tables[i] << "\n";
     }
     out << "rejected:";
     for (const LogKindInfo& k : kLogKindTable) {
-        if (k.rejects) out << " " << k.name << " " << log.count(k.kind);
+        if (k.rejects && (tables_read || !table_file_kind(k.kind))) {
+            out << " " << k.name << " " << log.count(k.kind);
+        }
     }
     out << "\ntime going backwards: " << log.count(LogKind::time_backwards) << "\n";
+    if (tables_read) {
+        out << "table files:";
+        for (const LogKindInfo& k : kLogKindTable) {
+            if (!k.rejects && table_file_kind(k.kind)) {
+                out << " " << k.name << " " << log.count(k.kind);
+            }
+        }
+        out << "\n";
+    }
+    for (const std::string& n : t.notes) out << "  " << n << "\n";
     if (t.first) {
         out << "time range: " << iso(*t.first) << " to " << iso(*t.last) << "\n";
     } else {

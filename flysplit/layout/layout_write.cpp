@@ -44,6 +44,10 @@ std::string time_table(const TimeFields& t) {
 }
 
 void write_array(std::string& out, const ArrayLayout& a) {
+    if (!a.table.empty()) {
+        write_table_entry(out, a);
+        return;
+    }
     out += "\n[" + std::to_string(a.id) + "]\n";
     out += "name = " + quoted(a.name) + "\n";
     out += "values = " + std::to_string(a.values) + "\n";
@@ -69,6 +73,12 @@ std::string layout_to_toml(const Layout& layout) {
     std::string out = "# flysplit layout (" + layout.source + ")\n";
     out += "utc_offset = " + number(layout.utc_offset) + "\n";
     if (layout.year) out += "year = " + std::to_string(*layout.year) + "\n";
+    if (!layout.unit_spellings.empty()) {
+        out += "\n[units]\n";
+        for (const auto& [from, to] : layout.unit_spellings) {
+            out += quoted(from) + " = " + quoted(to) + "\n";
+        }
+    }
     for (const ArrayLayout& a : layout.arrays) write_array(out, a);
     return out;
 }
