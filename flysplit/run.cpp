@@ -136,7 +136,7 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
         if (d.went_backwards) {
             log.entry(no, LogKind::time_backwards, d.id, d.detail, line, d.time);
         }
-        tables.row(Row{d.array, d.time, no, d.cells, {}});
+        tables.row(Row{d.array, d.time, no, d.cells, {}, d.sentinel});
         ++tally.rows[d.array];
         if (d.time != nullptr) tally.add_time(*d.time);
     }
