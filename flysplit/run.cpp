@@ -19,6 +19,7 @@
 #include "flysplit/table_run.hpp"
 #include "flysplit/write/csv_writer.hpp"
 #include "flysplit/write/run_log.hpp"
+#include "flysplit/write/temp_files.hpp"
 
 namespace flysplit {
 
@@ -27,7 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string describe_inputs(const std::vector<std::string>& files) {
-    return files.size() == 1 ? files.front() : std::to_string(files.size()) + " files";
+    return files.size() == 1 ? input_name(files.front()) : std::to_string(files.size()) + " files";
 }
 
 void make_out_dir(const std::string& dir) {
@@ -35,6 +36,27 @@ void make_out_dir(const std::string& dir) {
     fs::create_directories(dir, ec);
     if (ec) fail_on_file(dir, "cannot make the output folder: " + ec.message());
     if (!fs::is_directory(dir, ec)) fail_on_file(dir, "is no folder");
+}
+
+// The output folder made and cleared of what interrupted runs left in it.
+void prepare_out_dir(const Options& o) {
+    make_out_dir(o.out_dir);
+    std::size_t removed = sweep_stale_temps(o.out_dir);
+    if (removed > 0 && !o.quiet) {
+        std::cerr << "flysplit: removed " << removed
+                  << " temporary files that interrupted runs left in " << o.out_dir << "\n";
+    }
+}
+
+// Inference reads the input once before the split reads it again: inputs that can be read
+// only once are copied, as inference reads them, to unnamed scratch files in the output
+// folder. True when the folder was prepared for that.
+bool copy_for_second_reading(const Options& o, InputStream& input) {
+    if (!input.has_read_once_input()) return false;
+    prepare_out_dir(o);
+    input.copy_read_once(
+        [&o](const std::string& name) { return anonymous_temp_file(o.out_dir, name); }, o.out_dir);
+    return true;
 }
 
 // An output put in place would replace an input that was read.
@@ -67,14 +89,15 @@ class LogFanout {
 };
 
 // Every line becomes a row or a log entry; times going backwards add a log entry to the row.
-// `latest`: the latest row time, kept from file to file.
 void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, LogFanout log,
-                 Tally& tally, std::optional<Instant>& latest, Progress& progress) {
+                 Tally& tally, bool quiet) {
+    Progress progress(quiet);
     std::string_view line;
     bool too_long = false;
+    std::optional<Instant> latest;
     while (input.next(line, too_long)) {
         const std::uint64_t no = ++tally.lines;
-        progress.tick(no, tally.bytes + input.bytes_read());
+        progress.tick(no, input.bytes_read());
         const Instant* known = latest ? &*latest : nullptr;
         if (too_long) {
             log.entry(no, LogKind::unreadable, std::nullopt,
@@ -90,31 +113,19 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
         if (d.went_backwards) {
             log.entry(no, LogKind::time_backwards, d.id, d.detail, line, d.time);
         }
-        tables.row(Row{d.array, d.time, no, d.cells, {}});
+        tables.row(Row{d.array, d.time, no, d.cells, {}, d.sentinel});
         ++tally.rows[d.array];
         if (d.time != nullptr) tally.add_time(*d.time);
     }
     tally.bytes += input.bytes_read();
 }
 
-// The layout of the mixed-array files: given, or inferred from them (none when there are
-// none: a run of table files alone).
-Layout mixed_array_layout(const Options& o, const std::vector<std::string>& mixed_files) {
-    if (o.layout) return load_layout(*o.layout);
-    Layout layout;
-    layout.source = "table file headers";
-    if (mixed_files.empty()) return layout;
-    InputStream first_pass(mixed_files);
-    layout = infer_layout(first_pass, describe_inputs(mixed_files));
-    if (layout.arrays.empty()) {
-        throw Failure(kUsageFailure,
-                      describe_inputs(mixed_files) + ": no array found to infer a layout from");
+std::vector<std::string> mixed_array_files(const std::vector<InputFile>& inputs) {
+    std::vector<std::string> out;
+    for (const InputFile& f : inputs) {
+        if (!f.table) out.push_back(f.path);
     }
-    if (!o.infer && !o.quiet) {
-        std::cerr << "flysplit: no --layout given: the layout is inferred from the input "
-                     "(--infer prints it)\n";
-    }
-    return layout;
+    return out;
 }
 
 // Takes the layout's entries for table files' tables out of its arrays.
@@ -128,19 +139,49 @@ std::vector<ArrayLayout> take_table_entries(Layout& layout) {
     return entries;
 }
 
+// Each table file in the order given: its rows and log entries.
+void split_tables(const std::vector<InputFile>& inputs, TableRun& table_run, TableSink& tables,
+                  LogFanout log, Tally& tally, bool quiet) {
+    Progress progress(quiet);
+    const LogEntryFn entry = [&log](std::uint64_t no, LogKind kind, std::string_view detail,
+                                    std::string_view text, const Instant* latest) {
+        log.entry(no, kind, std::nullopt, detail, text, latest);
+    };
+    for (const InputFile& f : inputs) {
+        if (f.table) table_run.read(f, tables, tally, entry, progress);
+    }
+}
+
 }  // namespace
 
 int run(const Options& o) {
+    install_signal_cleanup();
     if (o.show_layout) {
         std::cout << layout_to_toml(load_layout(*o.layout));
         return kDone;
     }
+    // Mixed-array files are read first, as one stream; then the table files.
     const std::vector<InputFile> inputs = detect_inputs(o.files);
-    std::vector<std::string> mixed_files;
-    for (const InputFile& f : inputs) {
-        if (!f.table) mixed_files.push_back(f.path);
+    const std::vector<std::string> mixed_files = mixed_array_files(inputs);
+    auto input = std::make_unique<InputStream>(mixed_files);
+    Layout layout;
+    layout.source = "table file headers";
+    bool prepared = false;
+    if (o.layout) {
+        layout = load_layout(*o.layout);
+    } else if (!mixed_files.empty()) {
+        prepared = !o.infer && copy_for_second_reading(o, *input);
+        layout = infer_layout(*input, describe_inputs(mixed_files));
+        if (layout.arrays.empty()) {
+            throw Failure(kUsageFailure,
+                          describe_inputs(mixed_files) + ": no array found to infer a layout from");
+        }
+        if (!o.infer && !o.quiet) {
+            std::cerr << "flysplit: no --layout given: the layout is inferred from the input "
+                         "(--infer prints it)\n";
+        }
+        if (!o.infer) input = input->again();
     }
-    Layout layout = mixed_array_layout(o, mixed_files);
     if (o.utc_offset) layout.utc_offset = *o.utc_offset;
     const std::vector<ArrayLayout> entries = take_table_entries(layout);
     // The mixed-array decoder sees the mixed arrays alone; the tables' arrays follow them.
@@ -151,7 +192,7 @@ int run(const Options& o) {
         std::cout << layout_to_toml(layout);
         return kDone;
     }
-    make_out_dir(o.out_dir);
+    if (!prepared) prepare_out_dir(o);
     const std::string stem = output_stem(o);
     SinkSet tables;
     auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
@@ -164,29 +205,17 @@ int run(const Options& o) {
     LineDecoder decoder(mixed_layout, o.year);
     Tally tally;
     tally.rows.assign(layout.arrays.size(), 0);
-    LogFanout fanout(log, tables);
-    const LogEntryFn table_log = [&](std::uint64_t no, LogKind kind, std::string_view detail,
-                                     std::string_view text, const Instant* latest) {
-        fanout.entry(no, kind, std::nullopt, detail, text, latest);
-    };
-    {
-        Progress progress(o.quiet);
-        std::optional<Instant> latest;
-        for (const InputFile& f : inputs) {
-            if (f.table) {
-                table_run.read(f, tables, tally, table_log, progress);
-                continue;
-            }
-            InputStream input({f.path});
-            split_lines(input, decoder, tables, fanout, tally, latest, progress);
-        }
-    }
+    split_lines(*input, decoder, tables, LogFanout(log, tables), tally, o.quiet);
+    split_tables(inputs, table_run, tables, LogFanout(log, tables), tally, o.quiet);
     tally.notes = table_run.notes(layout);
 
     tables.finish();
     log.file().finish();
-    tables.publish();
-    log.file().publish();
+    {
+        SignalsHeld all_together;
+        tables.publish();
+        log.file().publish();
+    }
     if (!o.quiet) {
         print_summary(std::cout, layout, tally, log, csv_tables, tally.bytes, o.files.size());
     }

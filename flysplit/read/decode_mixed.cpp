@@ -44,7 +44,8 @@ struct LineDecoder::Plan {
           reals(static_cast<std::size_t>(a.values), kEmpty),
           ints(static_cast<std::size_t>(a.values) + 1, kNullInt),
           integer(static_cast<std::size_t>(a.values), 0),
-          cells(columns.size(), kEmpty) {
+          cells(columns.size(), kEmpty),
+          sentinel(columns.size(), 0) {
         if (a.time.year) integer[a.time.year - 1] = 1;
         if (a.time.day) integer[a.time.day - 1] = 1;
         for (int p : a.status_positions) integer[p - 1] = 1;
@@ -65,11 +66,14 @@ struct LineDecoder::Plan {
         if (!integer[i]) return reals[i];
         return ints[i] == kNullInt ? kEmpty : static_cast<double>(ints[i]);
     }
-    bool is_sentinel(double v) const {
-        for (double s : array->sentinels) {
-            if (v == s) return true;
+    bool is_sentinel(double v) const { return sentinel_of(v) != 0; }
+    // 0, or which of the array's sentinels `v` is (from 1).
+    std::uint8_t sentinel_of(double v) const {
+        const std::vector<double>& s = array->sentinels;
+        for (std::size_t i = 0; i < s.size() && i < 255; ++i) {
+            if (v == s[i]) return static_cast<std::uint8_t>(i + 1);
         }
-        return false;
+        return 0;
     }
 
     const ArrayLayout* array;
@@ -79,6 +83,7 @@ struct LineDecoder::Plan {
     std::vector<char> integer;
     std::vector<recio::InItem> items;
     std::vector<double> cells;
+    std::vector<std::uint8_t> sentinel;  // per cell: 0, or which sentinel it held
     Instant time;
 };
 
@@ -142,6 +147,7 @@ const Decoded& LineDecoder::decode(std::string_view line) {
     out_.array = k;
     out_.time = clock_.latest ? &*clock_.latest : nullptr;
     out_.cells = plan.cells;
+    out_.sentinel = plan.sentinel;
     return out_;
 }
 
@@ -216,7 +222,8 @@ bool LineDecoder::fill_cells(Plan& plan) {
     for (std::size_t i = 0; i < plan.columns.size(); ++i) {
         const Column& c = plan.columns[i];
         double v = plan.value(c.position);
-        if (std::isnan(v) || plan.is_sentinel(v)) {
+        plan.sentinel[i] = std::isnan(v) ? 0 : plan.sentinel_of(v);
+        if (std::isnan(v) || plan.sentinel[i] != 0) {
             plan.cells[i] = kEmpty;
         } else if (c.kind == Column::value) {
             plan.cells[i] = v * c.factor;

@@ -26,7 +26,8 @@ struct Decoded {
     std::size_t array = 0;             // index in the layout, for a row
     const Instant* time = nullptr;     // a row's time; null when none is known yet
     std::span<const double> cells;     // a row's cells (NaN: empty), as columns_of() names them
-    bool went_backwards = false;       // a row whose time is before the previous timed row's
+    std::span<const std::uint8_t> sentinel;  // per cell: 0, or which sentinel (from 1) it held
+    bool went_backwards = false;             // a row whose time is before the previous timed row's
 };
 
 // The time fields as they stand: each set by the latest timed row that had it.

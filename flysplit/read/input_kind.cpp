@@ -1,5 +1,13 @@
 #include "flysplit/read/input_kind.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include "flysplit/failure.hpp"
 #include "flysplit/read/input.hpp"
 
@@ -16,22 +24,61 @@ std::string_view without_mark(std::string_view line) {
     return line;
 }
 
+// The start of a regular file: up to its first kTableHeaderLines lines (a header line is
+// at most kMaxLineBytes long). Empty for inputs that can be read only once (standard
+// input, pipes, devices): they are not opened here, and are read as mixed-array files.
+std::string file_start(const std::string& path) {
+    if (path == "-") return {};
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) fail_on_file(path, std::strerror(errno));
+    struct stat st {};
+    std::string out;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const std::size_t most = kTableHeaderLines * (kMaxLineBytes + 2);
+        char buf[1 << 16];
+        while (out.size() < most && std::count(out.begin(), out.end(), '\n') < kTableHeaderLines) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                const int e = errno;
+                ::close(fd);
+                fail_on_file(path, std::strerror(e));
+            }
+            if (n == 0) break;
+            out.append(buf, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(fd);
+    return out;
+}
+
+// The next line of `text` from `at` (a CR before its LF dropped); false at the end.
+bool next_line(std::string_view text, std::size_t& at, std::string_view& line) {
+    if (at >= text.size()) return false;
+    std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) end = text.size();
+    line = text.substr(at, end - at);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    at = end + 1;
+    return true;
+}
+
 InputFile detect(const std::string& path) {
     InputFile f;
     f.path = path;
-    InputStream in({path});
+    const std::string start = file_start(path);
+    std::size_t at = 0;
     std::string_view line;
-    bool too_long = false;
-    if (!in.next(line, too_long) || too_long || !starts_table_file(line)) return f;
+    if (!next_line(start, at, line) || !starts_table_file(line)) return f;
     f.table = true;
     std::array<std::string, kTableHeaderLines> lines;
     lines[0] = std::string(without_mark(line));
     for (int i = 1; i < kTableHeaderLines; ++i) {
-        if (!in.next(line, too_long)) {
+        if (!next_line(start, at, line)) {
             fail_on_file(path, "a table file whose header ends after " + std::to_string(i) +
                                    " of its 4 lines");
         }
-        if (too_long) {
+        if (line.size() > kMaxLineBytes) {
             fail_on_file(path, "header line " + std::to_string(i + 1) + " is longer than " +
                                    std::to_string(kMaxLineBytes) + " bytes");
         }

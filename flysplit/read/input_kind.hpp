@@ -1,5 +1,7 @@
 // What each input is, decided here and nowhere else: a file whose first field is "TOA5" is
-// a table file (its four header lines are read here too); any other is a mixed-array file.
+// a table file (its four header lines are read here too); any other is a mixed-array file,
+// and so is an input that can be read only once (standard input, a pipe): a table file is
+// given as a file.
 #pragma once
 
 #include <string>
