@@ -50,6 +50,7 @@ struct LineDecoder::Plan {
           integer(static_cast<std::size_t>(a.values), 0),
           numbers(static_cast<std::size_t>(a.values)),
           cells(columns.size(), kEmpty),
+          sentinel(columns.size(), 0),
           texts(columns.size()),
           text_room(columns.size() * kDecimalTextMax) {
         if (a.time.year) integer[a.time.year - 1] = 1;
@@ -60,9 +61,14 @@ struct LineDecoder::Plan {
     const Number& number(int position) const {
         return numbers[static_cast<std::size_t>(position - 1)];
     }
-    bool is_sentinel(double v) const {
-        return std::find(array->sentinels.begin(), array->sentinels.end(), v) !=
-               array->sentinels.end();
+    bool is_sentinel(double v) const { return sentinel_of(v) != 0; }
+    // 0, or which of the array's sentinels `v` is (from 1).
+    std::uint8_t sentinel_of(double v) const {
+        const std::vector<double>& s = array->sentinels;
+        for (std::size_t i = 0; i < s.size() && i < 255; ++i) {
+            if (v == s[i]) return static_cast<std::uint8_t>(i + 1);
+        }
+        return 0;
     }
     // A number's canonical text, kept in text_room at the place of cell i.
     std::string_view text_of(std::size_t i, const Number& n) {
@@ -76,6 +82,7 @@ struct LineDecoder::Plan {
     std::vector<char> integer;    // per position: an integer field
     std::vector<Number> numbers;  // per position, the current line's
     std::vector<double> cells;
+    std::vector<std::uint8_t> sentinel;  // per cell: 0, or which sentinel it held
     std::vector<std::string_view> texts;
     std::vector<char> text_room;
     Instant time;
@@ -120,6 +127,7 @@ const Decoded& LineDecoder::decode(std::string_view line) {
     out_.time = clock_.latest ? &*clock_.latest : nullptr;
     out_.cells = plan->cells;
     out_.texts = plan->texts;
+    out_.sentinel = plan->sentinel;
     return out_;
 }
 
@@ -264,7 +272,8 @@ bool LineDecoder::fill_cells(Plan& plan) {
         const Column& c = plan.columns[i];
         const Number& n = plan.number(c.position);
         plan.texts[i] = {};
-        if (!n.is_number() || plan.is_sentinel(n.value)) {
+        plan.sentinel[i] = n.is_number() ? plan.sentinel_of(n.value) : 0;
+        if (!n.is_number() || plan.sentinel[i] != 0) {
             plan.cells[i] = kEmpty;
         } else if (c.kind != Column::status_bit) {
             const bool as_written = c.kind == Column::raw || c.factor == 1.0;

@@ -31,9 +31,10 @@ struct Decoded {
     // Empty, or one per cell: the cell's shortest round-trip text when it is known from the
     // value's own digits, else empty (see Row::texts).
     std::span<const std::string_view> texts;
-    bool went_backwards = false;  // a row whose time is before the previous timed row's
-    std::string extra_values;     // a row from a line with values past its array's count:
-                                  // how many, else empty
+    std::span<const std::uint8_t> sentinel;  // per cell: 0, or which sentinel (from 1) it held
+    bool went_backwards = false;             // a row whose time is before the previous timed row's
+    std::string extra_values;  // a row from a line with values past its array's count:
+                               // how many, else empty
 };
 
 // The time fields as they stand: each set by the latest timed row that had it.

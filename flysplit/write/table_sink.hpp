@@ -27,6 +27,9 @@ struct Row {
     // Empty, or one text per cell: a non-empty text is the cell as a writer of text may
     // copy it as it stands; an empty one leaves the writer to the double.
     std::span<const std::string_view> texts;
+    // Empty, or per cell: 0, or which of the array's sentinels (from 1) the value was; such a
+    // cell is NaN, and a writer that keeps sentinels apart takes the value from the layout.
+    std::span<const std::uint8_t> sentinel;
 };
 
 // One entry of the run's log: a rejected line, or a warning about a row.
