@@ -47,6 +47,7 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
         }
     }
     out << "\ntime going backwards: " << log.count(LogKind::time_backwards) << "\n";
+    out << "rows with extra values: " << log.count(LogKind::extra_values) << "\n";
     if (tables_read) {
         out << "table files:";
         for (const LogKindInfo& k : kLogKindTable) {

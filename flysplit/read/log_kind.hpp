@@ -14,6 +14,7 @@ enum class LogKind {
     short_line,
     no_year,
     time_backwards,
+    extra_values,
     // Table files:
     wrong_field_count,
     repeated_record,
@@ -36,6 +37,7 @@ inline constexpr std::array kLogKindTable{
     LogKindInfo{LogKind::short_line, "short_line", true},
     LogKindInfo{LogKind::no_year, "no_year", true},
     LogKindInfo{LogKind::time_backwards, "time_backwards", false},
+    LogKindInfo{LogKind::extra_values, "extra_values", false},
     // A line of a table file with more or fewer fields than its header names.
     LogKindInfo{LogKind::wrong_field_count, "wrong_field_count", true},
     // A record read before (same record number and time): collected twice, kept once.
