@@ -18,6 +18,7 @@
 #include "flysplit/read/input.hpp"
 #include "flysplit/summary.hpp"
 #include "flysplit/write/csv_writer.hpp"
+#include "flysplit/write/look_writer.hpp"
 #include "flysplit/write/run_log.hpp"
 
 namespace flysplit {
@@ -147,12 +148,23 @@ int run(const Options& o) {
         std::cout << layout_to_toml(layout);
         return kDone;
     }
+    if (o.look && !look_available()) {
+        throw Failure(kUsageFailure,
+                      "--look: this flysplit was built without uPlot, which the page needs "
+                      "(scripts/setup look installs it; then build again)");
+    }
     make_out_dir(o.out_dir);
     const std::string stem = output_stem(o);
     SinkSet tables;
     auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
     const std::vector<std::string> csv_tables = csv_writer->outputs();
     tables.add(std::move(csv_writer));
+    std::string look_path;
+    if (o.look) {
+        auto look = std::make_unique<LookWriter>(layout, o.out_dir, stem, o.files);
+        look_path = look->outputs().front();
+        tables.add(std::move(look));
+    }
     RunLog log((fs::path(o.out_dir) / (stem + "_log.csv")).string());
     std::vector<std::string> outputs = tables.outputs();
     outputs.push_back(log.path());
@@ -169,6 +181,7 @@ int run(const Options& o) {
     if (!o.quiet) {
         print_summary(std::cout, layout, tally, log, csv_tables, input.bytes_read(),
                       o.files.size());
+        if (o.look) std::cout << "look: " << look_path << "\n";
     }
     return kDone;
 }
