@@ -20,6 +20,7 @@
 #include "flysplit/write/csv_writer.hpp"
 #include "flysplit/write/look_writer.hpp"
 #include "flysplit/write/run_log.hpp"
+#include "flysplit/write/temp_files.hpp"
 
 namespace flysplit {
 
@@ -51,7 +52,7 @@ class Progress {
 };
 
 std::string describe_inputs(const std::vector<std::string>& files) {
-    return files.size() == 1 ? files.front() : std::to_string(files.size()) + " files";
+    return files.size() == 1 ? input_name(files.front()) : std::to_string(files.size()) + " files";
 }
 
 void make_out_dir(const std::string& dir) {
@@ -59,6 +60,27 @@ void make_out_dir(const std::string& dir) {
     fs::create_directories(dir, ec);
     if (ec) fail_on_file(dir, "cannot make the output folder: " + ec.message());
     if (!fs::is_directory(dir, ec)) fail_on_file(dir, "is no folder");
+}
+
+// The output folder made and cleared of what interrupted runs left in it.
+void prepare_out_dir(const Options& o) {
+    make_out_dir(o.out_dir);
+    std::size_t removed = sweep_stale_temps(o.out_dir);
+    if (removed > 0 && !o.quiet) {
+        std::cerr << "flysplit: removed " << removed
+                  << " temporary files that interrupted runs left in " << o.out_dir << "\n";
+    }
+}
+
+// Inference reads the input once before the split reads it again: inputs that can be read
+// only once are copied, as inference reads them, to unnamed scratch files in the output
+// folder. True when the folder was prepared for that.
+bool copy_for_second_reading(const Options& o, InputStream& input) {
+    if (!input.has_read_once_input()) return false;
+    prepare_out_dir(o);
+    input.copy_read_once(
+        [&o](const std::string& name) { return anonymous_temp_file(o.out_dir, name); }, o.out_dir);
+    return true;
 }
 
 // An output put in place would replace an input that was read.
@@ -124,17 +146,24 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
 }  // namespace
 
 int run(const Options& o) {
+    install_signal_cleanup();
     if (o.show_layout) {
         std::cout << layout_to_toml(load_layout(*o.layout));
         return kDone;
     }
-    InputStream input(o.files);
+    if (o.look && !look_available()) {
+        throw Failure(kUsageFailure,
+                      "--look: this flysplit was built without uPlot, which the page needs "
+                      "(scripts/setup look installs it; then build again)");
+    }
+    auto input = std::make_unique<InputStream>(o.files);
     Layout layout;
+    bool prepared = false;
     if (o.layout) {
         layout = load_layout(*o.layout);
     } else {
-        InputStream first_pass(o.files);
-        layout = infer_layout(first_pass, describe_inputs(o.files));
+        prepared = !o.infer && copy_for_second_reading(o, *input);
+        layout = infer_layout(*input, describe_inputs(o.files));
         if (layout.arrays.empty()) {
             throw Failure(kUsageFailure,
                           describe_inputs(o.files) + ": no array found to infer a layout from");
@@ -143,17 +172,13 @@ int run(const Options& o) {
             std::cerr << "flysplit: no --layout given: the layout is inferred from the input "
                          "(--infer prints it)\n";
         }
+        if (!o.infer) input = input->again();
     }
     if (o.infer) {
         std::cout << layout_to_toml(layout);
         return kDone;
     }
-    if (o.look && !look_available()) {
-        throw Failure(kUsageFailure,
-                      "--look: this flysplit was built without uPlot, which the page needs "
-                      "(scripts/setup look installs it; then build again)");
-    }
-    make_out_dir(o.out_dir);
+    if (!prepared) prepare_out_dir(o);
     const std::string stem = output_stem(o);
     SinkSet tables;
     auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
@@ -172,14 +197,17 @@ int run(const Options& o) {
     LineDecoder decoder(layout, o.year);
     Tally tally;
     tally.rows.assign(layout.arrays.size(), 0);
-    split_lines(input, decoder, tables, LogFanout(log, tables), tally, o.quiet);
+    split_lines(*input, decoder, tables, LogFanout(log, tables), tally, o.quiet);
 
     tables.finish();
     log.file().finish();
-    tables.publish();
-    log.file().publish();
+    {
+        SignalsHeld all_together;
+        tables.publish();
+        log.file().publish();
+    }
     if (!o.quiet) {
-        print_summary(std::cout, layout, tally, log, csv_tables, input.bytes_read(),
+        print_summary(std::cout, layout, tally, log, csv_tables, input->bytes_read(),
                       o.files.size());
         if (o.look) std::cout << "look: " << look_path << "\n";
     }

@@ -11,6 +11,7 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/layout_file.hpp"
+#include "flysplit/layout/metadata_parse.hpp"
 #include "recio/free_field.hpp"
 
 namespace flysplit {
@@ -23,7 +24,7 @@ constexpr int kMaxStatusBits = 31;
 class Parser {
   public:
     Parser(std::string source, std::string base_dir)
-        : source_(std::move(source)), base_dir_(std::move(base_dir)) {}
+        : source_(std::move(source)), base_dir_(std::move(base_dir)), errors_(source_) {}
 
     Layout parse(std::string_view text);
 
@@ -45,9 +46,11 @@ class Parser {
     void check_keys(const toml::table& t, const std::string& where,
                     std::initializer_list<std::string_view> allowed) const;
 
+    bool layout_key(Layout& layout, const std::string& key, const toml::node& v) const;
     ArrayLayout array(std::int32_t id, const toml::table& t, const std::string& key);
     void time_fields(ArrayLayout& a, const toml::table& t, const std::string& key) const;
     void columns(ArrayLayout& a, const toml::table& t, const std::string& key) const;
+    void column_list(ArrayLayout& a, const toml::node& n, const std::string& key) const;
     void calibration(ArrayLayout& a, const toml::node& n, const std::string& key) const;
     std::vector<double> factor_file(const toml::node& n, const std::string& key) const;
     void status(ArrayLayout& a, const toml::node& n, const std::string& key) const;
@@ -55,6 +58,7 @@ class Parser {
 
     std::string source_;
     std::string base_dir_;
+    LayoutErrors errors_;
 };
 
 bool parse_id(std::string_view s, std::int32_t& id) {
@@ -117,6 +121,25 @@ void Parser::check_keys(const toml::table& t, const std::string& where,
     }
 }
 
+// The keys of the whole layout, not of an array; false for any other key.
+bool Parser::layout_key(Layout& layout, const std::string& key, const toml::node& v) const {
+    if (key == "utc_offset") {
+        layout.utc_offset = number(v, key);
+        if (!(layout.utc_offset >= -24.0 && layout.utc_offset <= 24.0)) {
+            error(v, key, "out of range -24 to 24 hours");
+        }
+    } else if (key == "year") {
+        layout.year = static_cast<int>(integer(v, key, 1, 9999));
+    } else if (key == "attributes") {
+        layout.attributes = global_attributes(v, errors_);
+    } else if (key == "position") {
+        layout.position = position(v, errors_);
+    } else {
+        return false;
+    }
+    return true;
+}
+
 Layout Parser::parse(std::string_view text) {
     toml::table top;
     try {
@@ -130,6 +153,7 @@ Layout Parser::parse(std::string_view text) {
     // In the order of the file (a table iterates its keys sorted).
     std::vector<std::pair<const toml::key*, const toml::node*>> entries;
     for (auto&& [k, v] : top) entries.emplace_back(&k, &v);
+    const toml::node* position_node = nullptr;
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.first->source().begin.line < b.first->source().begin.line;
     });
@@ -137,17 +161,8 @@ Layout Parser::parse(std::string_view text) {
         const toml::key& k = *kp;
         const toml::node& v = *vp;
         std::string key(k.str());
-        if (key == "utc_offset") {
-            layout.utc_offset = number(v, key);
-            if (!(layout.utc_offset >= -24.0 && layout.utc_offset <= 24.0)) {
-                error(v, key, "out of range -24 to 24 hours");
-            }
-            continue;
-        }
-        if (key == "year") {
-            layout.year = static_cast<int>(integer(v, key, 1, 9999));
-            continue;
-        }
+        if (key == "position") position_node = &v;
+        if (layout_key(layout, key, v)) continue;
         std::int32_t id = 0;
         if (!parse_id(key, id)) {
             error_at(k.source().begin.line, key, "unknown key (an array is keyed by its ID)");
@@ -163,6 +178,7 @@ Layout Parser::parse(std::string_view text) {
         if (name == "log") error(v, key, "name 'log' is the log's");
     }
     if (layout.arrays.empty()) error_at(1, "(layout)", "no arrays: add a table [ID] per array");
+    if (position_node != nullptr) check_position(layout, *position_node, errors_);
     return layout;
 }
 
@@ -214,20 +230,30 @@ void Parser::time_fields(ArrayLayout& a, const toml::table& t, const std::string
     }
 }
 
+// The names of `columns`, and their metadata when any entry is a table.
+void Parser::column_list(ArrayLayout& a, const toml::node& n, const std::string& k) const {
+    const toml::array* arr = n.as_array();
+    if (arr == nullptr) error(n, k + "columns", "wrong type: a list of names is needed");
+    std::vector<ColumnMeta> meta(arr->size());
+    bool any_meta = false;
+    for (const toml::node& entry : *arr) {
+        const toml::node& e = column_entry(entry, k + "columns", meta[a.columns.size()], errors_);
+        if (!e.is_string()) error(e, k + "columns", "wrong type: a name (text) is needed");
+        std::string name = *e.value<std::string>();
+        if (name.empty() || !printable(name)) {
+            error(e, k + "columns", "a name must be printable text, not empty");
+        }
+        a.columns.push_back(name);
+        any_meta = any_meta || entry.is_table();
+    }
+    if (any_meta) a.column_meta = std::move(meta);
+}
+
 void Parser::columns(ArrayLayout& a, const toml::table& t, const std::string& k) const {
     int timed = (a.time.year > 0) + (a.time.day > 0) + (a.time.hhmm > 0) + (a.time.seconds > 0);
     const toml::node* n = t.get("columns");
     if (n != nullptr) {
-        const toml::array* arr = n->as_array();
-        if (arr == nullptr) error(*n, k + "columns", "wrong type: a list of names is needed");
-        for (const toml::node& e : *arr) {
-            if (!e.is_string()) error(e, k + "columns", "wrong type: a name (text) is needed");
-            std::string name = *e.value<std::string>();
-            if (name.empty() || !printable(name)) {
-                error(e, k + "columns", "a name must be printable text, not empty");
-            }
-            a.columns.push_back(name);
-        }
+        column_list(a, *n, k);
         int from_columns = static_cast<int>(a.columns.size()) + timed;
         if (a.values == 0) a.values = from_columns;
         if (a.values != from_columns) {
@@ -298,7 +324,7 @@ std::vector<double> Parser::factor_file(const toml::node& n, const std::string& 
 void Parser::status(ArrayLayout& a, const toml::node& n, const std::string& k) const {
     const toml::table* t = n.as_table();
     if (t == nullptr) error(n, k, "wrong type: a table such as { positions = [3], bits = 12 }");
-    check_keys(*t, k + ".", {"positions", "bits"});
+    check_keys(*t, k + ".", {"positions", "bits", "bit_names"});
     const toml::node* pos = t->get("positions");
     const toml::node* bits = t->get("bits");
     if (pos == nullptr || bits == nullptr) error(n, k, "give positions and bits");
@@ -313,6 +339,9 @@ void Parser::status(ArrayLayout& a, const toml::node& n, const std::string& k) c
             if (q == p) error(e, k + ".positions", "position " + std::to_string(p) + " twice");
         }
         a.status_positions.push_back(p);
+    }
+    if (const toml::node* names = t->get("bit_names")) {
+        a.bit_names = bit_names(*names, k + ".bit_names", a.status_bits, errors_);
     }
 }
 

@@ -1,5 +1,6 @@
 // A layout written back as layout file text (for --infer and --show-layout).
 #include <charconv>
+#include <cstdio>
 #include <string>
 
 #include "flysplit/layout/layout_file.hpp"
@@ -8,10 +9,21 @@ namespace flysplit {
 
 namespace {
 
+// A TOML basic string; control characters (an attribute's text may hold line ends) escaped.
 std::string quoted(std::string_view s) {
     std::string out = "\"";
     for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        } else if (c == '\n') {
+            out += "\\n";
+            continue;
+        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
+            out += buf;
+            continue;
+        }
         out += c;
     }
     return out + "\"";
@@ -21,6 +33,13 @@ std::string number(double v) {
     char buf[32];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, end);
+}
+
+// A float that reads back as a float, not an integer: "2.0", "1e+30", "nan".
+std::string toml_float(double v) {
+    std::string s = number(v);
+    if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
+    return s;
 }
 
 template <class T, class F>
@@ -43,12 +62,59 @@ std::string time_table(const TimeFields& t) {
     return out + " }";
 }
 
+// A column as a name, or as an inline table when it carries metadata.
+std::string column_entry(const std::string& name, const ColumnMeta* meta) {
+    if (meta->units.empty() && meta->long_name.empty() && meta->standard_name.empty() &&
+        meta->cell_methods.empty()) {
+        return quoted(name);
+    }
+    std::string out = "{ name = " + quoted(name);
+    auto key = [&](const char* k, const std::string& v) {
+        if (!v.empty()) out += ", " + std::string(k) + " = " + quoted(v);
+    };
+    key("units", meta->units);
+    key("long_name", meta->long_name);
+    key("standard_name", meta->standard_name);
+    key("cell_methods", meta->cell_methods);
+    return out + " }";
+}
+
+// One name per line when the columns carry metadata.
+std::string column_list(const ArrayLayout& a) {
+    if (a.column_meta.empty()) return list(a.columns, quoted);
+    std::string out = "[\n";
+    for (std::size_t i = 0; i < a.columns.size(); ++i) {
+        out += "  " + column_entry(a.columns[i], &a.column_meta[i]) + ",\n";
+    }
+    return out + "]";
+}
+
+std::string attribute_value(const AttributeValue& v) {
+    if (const auto* s = std::get_if<std::string>(&v)) return quoted(*s);
+    if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
+    return toml_float(std::get<double>(v));
+}
+
+void write_place(std::string& out, const Position& p) {
+    out += "\n[position]\n";
+    if (p.moving()) {
+        out += "array = " + quoted(p.array) + "\n";
+        out += "latitude = " + quoted(p.latitude_column) + "\n";
+        out += "longitude = " + quoted(p.longitude_column) + "\n";
+        if (!p.altitude_column.empty()) out += "altitude = " + quoted(p.altitude_column) + "\n";
+        return;
+    }
+    out += "latitude = " + number(*p.latitude) + "\n";
+    out += "longitude = " + number(*p.longitude) + "\n";
+    if (p.altitude) out += "altitude = " + number(*p.altitude) + "\n";
+}
+
 void write_array(std::string& out, const ArrayLayout& a) {
     out += "\n[" + std::to_string(a.id) + "]\n";
     out += "name = " + quoted(a.name) + "\n";
     out += "values = " + std::to_string(a.values) + "\n";
     if (a.time.any()) out += "time = " + time_table(a.time) + "\n";
-    out += "columns = " + list(a.columns, quoted) + "\n";
+    out += "columns = " + column_list(a) + "\n";
     if (a.sentinels != std::vector<double>{-6999.0, 6999.0}) {
         out += "sentinels = " + list(a.sentinels, number) + "\n";
     }
@@ -59,7 +125,9 @@ void write_array(std::string& out, const ArrayLayout& a) {
     if (!a.status_positions.empty()) {
         auto position = [](int p) { return std::to_string(p); };
         out += "status = { positions = " + list(a.status_positions, position) +
-               ", bits = " + std::to_string(a.status_bits) + " }\n";
+               ", bits = " + std::to_string(a.status_bits);
+        if (!a.bit_names.empty()) out += ", bit_names = " + list(a.bit_names, quoted);
+        out += " }\n";
     }
 }
 
@@ -69,6 +137,13 @@ std::string layout_to_toml(const Layout& layout) {
     std::string out = "# flysplit layout (" + layout.source + ")\n";
     out += "utc_offset = " + number(layout.utc_offset) + "\n";
     if (layout.year) out += "year = " + std::to_string(*layout.year) + "\n";
+    if (!layout.attributes.empty()) {
+        out += "\n[attributes]\n";
+        for (const auto& [name, value] : layout.attributes) {
+            out += name + " = " + attribute_value(value) + "\n";
+        }
+    }
+    if (layout.position) write_place(out, *layout.position);
     for (const ArrayLayout& a : layout.arrays) write_array(out, a);
     return out;
 }
