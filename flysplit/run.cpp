@@ -137,7 +137,10 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
         if (d.went_backwards) {
             log.entry(no, LogKind::time_backwards, d.id, d.detail, line, d.time);
         }
-        tables.row(Row{d.array, d.time, no, d.cells, {}, d.sentinel});
+        if (!d.extra_values.empty()) {
+            log.entry(no, LogKind::extra_values, d.id, d.extra_values, line, d.time);
+        }
+        tables.row(Row{d.array, d.time, no, d.cells, d.texts, d.sentinel});
         ++tally.rows[d.array];
         if (d.time != nullptr) tally.add_time(*d.time);
     }
