@@ -17,6 +17,7 @@ struct Options {
     std::optional<double> utc_offset;  // hours; before the layout's
     std::optional<std::string> stem;
     bool quiet = false;
+    bool look = false;  // also write the quick-look page
 };
 
 // Parses the command line into `o`. Returns an exit status when the program is to end now

@@ -18,6 +18,7 @@
 #include "flysplit/summary.hpp"
 #include "flysplit/table_run.hpp"
 #include "flysplit/write/csv_writer.hpp"
+#include "flysplit/write/look_writer.hpp"
 #include "flysplit/write/run_log.hpp"
 #include "flysplit/write/temp_files.hpp"
 
@@ -163,6 +164,11 @@ int run(const Options& o) {
         std::cout << layout_to_toml(load_layout(*o.layout));
         return kDone;
     }
+    if (o.look && !look_available()) {
+        throw Failure(kUsageFailure,
+                      "--look: this flysplit was built without uPlot, which the page needs "
+                      "(scripts/setup look installs it; then build again)");
+    }
     // Mixed-array files are read first, as one stream; then the table files.
     const std::vector<InputFile> inputs = detect_inputs(o.files);
     const std::vector<std::string> mixed_files = mixed_array_files(inputs);
@@ -201,6 +207,12 @@ int run(const Options& o) {
     auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
     const std::vector<std::string> csv_tables = csv_writer->outputs();
     tables.add(std::move(csv_writer));
+    std::string look_path;
+    if (o.look) {
+        auto look = std::make_unique<LookWriter>(layout, o.out_dir, stem, o.files);
+        look_path = look->outputs().front();
+        tables.add(std::move(look));
+    }
     RunLog log((fs::path(o.out_dir) / (stem + "_log.csv")).string());
     std::vector<std::string> outputs = tables.outputs();
     outputs.push_back(log.path());
@@ -221,6 +233,7 @@ int run(const Options& o) {
     }
     if (!o.quiet) {
         print_summary(std::cout, layout, tally, log, csv_tables, tally.bytes, o.files.size());
+        if (o.look) std::cout << "look: " << look_path << "\n";
     }
     return kDone;
 }
