@@ -12,6 +12,16 @@ std::string iso(const Instant& t) {
     return std::string(buf, format_iso(t, buf));
 }
 
+// The faults of table files that keep their rows, and the notes on each table.
+void print_table_files(std::ostream& out, const Tally& t, const RunLog& log) {
+    out << "table files:";
+    for (const LogKindInfo& k : kLogKindTable) {
+        if (!k.rejects && table_file_kind(k.kind)) out << " " << k.name << " " << log.count(k.kind);
+    }
+    out << "\n";
+    for (const std::string& n : t.notes) out << "  " << n << "\n";
+}
+
 }  // namespace
 
 void print_summary(std::ostream& out, const Layout& layout, const Tally& t, const RunLog& log,
@@ -48,16 +58,7 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
     }
     out << "\ntime going backwards: " << log.count(LogKind::time_backwards) << "\n";
     out << "rows with extra values: " << log.count(LogKind::extra_values) << "\n";
-    if (tables_read) {
-        out << "table files:";
-        for (const LogKindInfo& k : kLogKindTable) {
-            if (!k.rejects && table_file_kind(k.kind)) {
-                out << " " << k.name << " " << log.count(k.kind);
-            }
-        }
-        out << "\n";
-    }
-    for (const std::string& n : t.notes) out << "  " << n << "\n";
+    if (tables_read) print_table_files(out, t, log);
     if (t.first) {
         out << "time range: " << iso(*t.first) << " to " << iso(*t.last) << "\n";
     } else {

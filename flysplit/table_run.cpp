@@ -164,8 +164,9 @@ void TableRun::add_environment_attributes(Layout& layout) const {
         {4, "logger_os"},      {5, "logger_program"}, {6, "logger_program_signature"},
         {7, "logger_table"},
     };
-    for (const auto& [field, key] : kFields) {
-        auto has = [&](const auto& kv) { return kv.first == key; };
+    for (const auto& [field, name] : kFields) {
+        const std::string_view key = name;
+        auto has = [key](const auto& kv) { return kv.first == key; };
         if (std::any_of(layout.attributes.begin(), layout.attributes.end(), has)) continue;
         std::string value;
         std::set<std::string> seen;
@@ -174,7 +175,7 @@ void TableRun::add_environment_attributes(Layout& layout) const {
             if (v.empty() || !seen.insert(v).second) continue;
             value += (value.empty() ? "" : ", ") + v;
         }
-        if (!value.empty()) layout.attributes.emplace_back(key, value);
+        if (!value.empty()) layout.attributes.emplace_back(std::string(key), value);
     }
 }
 

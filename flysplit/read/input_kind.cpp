@@ -28,10 +28,12 @@ std::string_view without_mark(std::string_view line) {
 // at most kMaxLineBytes long). Empty for inputs that can be read only once (standard
 // input, pipes, devices): they are not opened here, and are read as mixed-array files.
 std::string file_start(const std::string& path) {
-    if (path == "-") return {};
+    // A FIFO is not even opened: opening it would wait for its writer, and closing it
+    // could leave the writer's data unread.
+    struct stat st {};
+    if (path == "-" || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) fail_on_file(path, std::strerror(errno));
-    struct stat st {};
     std::string out;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
         const std::size_t most = kTableHeaderLines * (kMaxLineBytes + 2);
