@@ -18,6 +18,7 @@
 #include "flysplit/read/input.hpp"
 #include "flysplit/summary.hpp"
 #include "flysplit/write/csv_writer.hpp"
+#include "flysplit/write/netcdf_writer.hpp"
 #include "flysplit/write/run_log.hpp"
 
 namespace flysplit {
@@ -120,6 +121,19 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
     }
 }
 
+// What the netCDF file tells of the run.
+NetcdfRun netcdf_run(const Options& o) {
+    NetcdfRun r;
+    r.command_line = o.command_line;
+    r.inputs = o.files;
+    for (const std::string& f : o.files) {
+        std::error_code ec;
+        std::uintmax_t size = fs::file_size(f, ec);
+        r.input_bytes += ec ? (std::uint64_t{1} << 40) : size;
+    }
+    return r;
+}
+
 }  // namespace
 
 int run(const Options& o) {
@@ -150,9 +164,19 @@ int run(const Options& o) {
     make_out_dir(o.out_dir);
     const std::string stem = output_stem(o);
     SinkSet tables;
-    auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
-    const std::vector<std::string> csv_tables = csv_writer->outputs();
-    tables.add(std::move(csv_writer));
+    std::vector<std::string> csv_tables;
+    if (o.csv) {
+        auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
+        csv_tables = csv_writer->outputs();
+        tables.add(std::move(csv_writer));
+    }
+    NetcdfWriter* netcdf = nullptr;
+    if (o.netcdf) {
+        auto w = std::make_unique<NetcdfWriter>(layout, o.out_dir, stem, netcdf_run(o));
+        netcdf = w.get();
+        tables.add(std::move(w));
+        if (csv_tables.empty()) csv_tables.assign(layout.arrays.size(), netcdf->outputs()[0]);
+    }
     RunLog log((fs::path(o.out_dir) / (stem + "_log.csv")).string());
     std::vector<std::string> outputs = tables.outputs();
     outputs.push_back(log.path());
@@ -169,6 +193,10 @@ int run(const Options& o) {
     if (!o.quiet) {
         print_summary(std::cout, layout, tally, log, csv_tables, input.bytes_read(),
                       o.files.size());
+        if (netcdf != nullptr) {
+            std::cout << "netCDF: " << netcdf->outputs()[0] << "\n";
+            for (const std::string& note : netcdf->notes()) std::cout << note << "\n";
+        }
     }
     return kDone;
 }
