@@ -106,6 +106,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
 
 std::string output_stem(const Options& o) {
     if (o.stem) return *o.stem;
+    if (o.files.front() == "-") return "stdin";  // as /dev/stdin would give
     std::string s = std::filesystem::path(o.files.front()).stem().string();
     return s.empty() ? "flysplit" : s;
 }

@@ -26,7 +26,8 @@ struct Options {
 // (after --help or --version: 0; after a usage error, reported on standard error: 2).
 std::optional<int> parse_options(int argc, char** argv, Options& o);
 
-// The output stem: --stem, or the first file's base name without its extension.
+// The output stem: --stem, or the first file's base name without its extension ("stdin"
+// for standard input, "-").
 std::string output_stem(const Options& o);
 
 }  // namespace flysplit

@@ -20,6 +20,7 @@
 #include "flysplit/write/csv_writer.hpp"
 #include "flysplit/write/netcdf_writer.hpp"
 #include "flysplit/write/run_log.hpp"
+#include "flysplit/write/temp_files.hpp"
 
 namespace flysplit {
 
@@ -51,7 +52,7 @@ class Progress {
 };
 
 std::string describe_inputs(const std::vector<std::string>& files) {
-    return files.size() == 1 ? files.front() : std::to_string(files.size()) + " files";
+    return files.size() == 1 ? input_name(files.front()) : std::to_string(files.size()) + " files";
 }
 
 void make_out_dir(const std::string& dir) {
@@ -59,6 +60,27 @@ void make_out_dir(const std::string& dir) {
     fs::create_directories(dir, ec);
     if (ec) fail_on_file(dir, "cannot make the output folder: " + ec.message());
     if (!fs::is_directory(dir, ec)) fail_on_file(dir, "is no folder");
+}
+
+// The output folder made and cleared of what interrupted runs left in it.
+void prepare_out_dir(const Options& o) {
+    make_out_dir(o.out_dir);
+    std::size_t removed = sweep_stale_temps(o.out_dir);
+    if (removed > 0 && !o.quiet) {
+        std::cerr << "flysplit: removed " << removed
+                  << " temporary files that interrupted runs left in " << o.out_dir << "\n";
+    }
+}
+
+// Inference reads the input once before the split reads it again: inputs that can be read
+// only once are copied, as inference reads them, to unnamed scratch files in the output
+// folder. True when the folder was prepared for that.
+bool copy_for_second_reading(const Options& o, InputStream& input) {
+    if (!input.has_read_once_input()) return false;
+    prepare_out_dir(o);
+    input.copy_read_once(
+        [&o](const std::string& name) { return anonymous_temp_file(o.out_dir, name); }, o.out_dir);
+    return true;
 }
 
 // An output put in place would replace an input that was read.
@@ -115,7 +137,10 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
         if (d.went_backwards) {
             log.entry(no, LogKind::time_backwards, d.id, d.detail, line, d.time);
         }
-        tables.row(Row{d.array, d.time, no, d.cells, {}, d.sentinel});
+        if (!d.extra_values.empty()) {
+            log.entry(no, LogKind::extra_values, d.id, d.extra_values, line, d.time);
+        }
+        tables.row(Row{d.array, d.time, no, d.cells, d.texts, d.sentinel});
         ++tally.rows[d.array];
         if (d.time != nullptr) tally.add_time(*d.time);
     }
@@ -128,7 +153,8 @@ NetcdfRun netcdf_run(const Options& o) {
     r.inputs = o.files;
     for (const std::string& f : o.files) {
         std::error_code ec;
-        std::uintmax_t size = fs::file_size(f, ec);
+        std::uintmax_t size = f == "-" ? 0 : fs::file_size(f, ec);
+        if (f == "-") ec = std::make_error_code(std::errc::not_supported);
         r.input_bytes += ec ? (std::uint64_t{1} << 40) : size;
     }
     return r;
@@ -137,17 +163,19 @@ NetcdfRun netcdf_run(const Options& o) {
 }  // namespace
 
 int run(const Options& o) {
+    install_signal_cleanup();
     if (o.show_layout) {
         std::cout << layout_to_toml(load_layout(*o.layout));
         return kDone;
     }
-    InputStream input(o.files);
+    auto input = std::make_unique<InputStream>(o.files);
     Layout layout;
+    bool prepared = false;
     if (o.layout) {
         layout = load_layout(*o.layout);
     } else {
-        InputStream first_pass(o.files);
-        layout = infer_layout(first_pass, describe_inputs(o.files));
+        prepared = !o.infer && copy_for_second_reading(o, *input);
+        layout = infer_layout(*input, describe_inputs(o.files));
         if (layout.arrays.empty()) {
             throw Failure(kUsageFailure,
                           describe_inputs(o.files) + ": no array found to infer a layout from");
@@ -156,12 +184,13 @@ int run(const Options& o) {
             std::cerr << "flysplit: no --layout given: the layout is inferred from the input "
                          "(--infer prints it)\n";
         }
+        if (!o.infer) input = input->again();
     }
     if (o.infer) {
         std::cout << layout_to_toml(layout);
         return kDone;
     }
-    make_out_dir(o.out_dir);
+    if (!prepared) prepare_out_dir(o);
     const std::string stem = output_stem(o);
     SinkSet tables;
     std::vector<std::string> csv_tables;
@@ -184,14 +213,17 @@ int run(const Options& o) {
     LineDecoder decoder(layout, o.year);
     Tally tally;
     tally.rows.assign(layout.arrays.size(), 0);
-    split_lines(input, decoder, tables, LogFanout(log, tables), tally, o.quiet);
+    split_lines(*input, decoder, tables, LogFanout(log, tables), tally, o.quiet);
 
     tables.finish();
     log.file().finish();
-    tables.publish();
-    log.file().publish();
+    {
+        SignalsHeld all_together;
+        tables.publish();
+        log.file().publish();
+    }
     if (!o.quiet) {
-        print_summary(std::cout, layout, tally, log, csv_tables, input.bytes_read(),
+        print_summary(std::cout, layout, tally, log, csv_tables, input->bytes_read(),
                       o.files.size());
         if (netcdf != nullptr) {
             std::cout << "netCDF: " << netcdf->outputs()[0] << "\n";

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "recio/failure_codes.hpp"
+#include "recio/line_ends.hpp"
 #include "recio/line_reader.hpp"
 #include "recio/stop.hpp"
 #include "recio/text_field.hpp"
@@ -26,8 +27,6 @@ namespace {
 constexpr int kMaxUnit = 999;
 // Console output held back is written out when it reaches this size.
 constexpr std::size_t kConsoleHoldLimit = 64 * 1024;
-// How far into a file cr_line_ends_only looks for a line feed.
-constexpr std::size_t kLineEndLookAhead = 64 * 1024;
 
 std::string system_text(int err) {
     if (err == ENOSPC) return "disk full";
@@ -429,8 +428,7 @@ bool cr_line_ends_only(int unit) {
     std::vector<char> start(kLineEndLookAhead);
     ssize_t n = ::pread(ch.fd, start.data(), start.size(), 0);
     if (n <= 0) return false;
-    std::string_view seen(start.data(), static_cast<std::size_t>(n));
-    return seen.find('\r') != std::string_view::npos && seen.find('\n') == std::string_view::npos;
+    return cr_line_ends_alone(std::string_view(start.data(), static_cast<std::size_t>(n)));
 }
 
 void flush_console() {

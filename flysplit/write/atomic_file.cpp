@@ -28,12 +28,8 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-AtomicFile::AtomicFile(std::string final_path) : final_(std::move(final_path)) {
-    std::filesystem::path p(final_);
-    std::string name = ".";
-    name.append(p.filename().string()).append(".XXXXXX");
-    temp_ = (p.parent_path() / name).string();
-    fd_ = ::mkstemp(temp_.data());
+AtomicFile::AtomicFile(std::string final_path)
+    : final_(std::move(final_path)), temp_(final_), fd_(::fcntl(temp_.fd(), F_DUPFD_CLOEXEC, 0)) {
     if (fd_ < 0) fail_on_file(final_, std::string("cannot create it: ") + std::strerror(errno));
     ::fchmod(fd_, new_file_mode());
     buf_.reserve(kBlock + 4096);
@@ -41,7 +37,6 @@ AtomicFile::AtomicFile(std::string final_path) : final_(std::move(final_path)) {
 
 AtomicFile::~AtomicFile() {
     if (fd_ >= 0) ::close(fd_);
-    if (!published_) ::unlink(temp_.c_str());
 }
 
 void AtomicFile::flush() {
@@ -71,10 +66,7 @@ void AtomicFile::finish() {
 }
 
 void AtomicFile::publish() {
-    if (::rename(temp_.c_str(), final_.c_str()) != 0) {
-        fail_on_file(final_, std::string("cannot put it in place: ") + std::strerror(errno));
-    }
-    published_ = true;
+    temp_.put_in_place();
 }
 
 }  // namespace flysplit

@@ -1,10 +1,13 @@
 // An output file that appears whole or not at all: written in large blocks to a temporary
-// file beside its final name, and renamed into place by commit(). Destroyed uncommitted, it
-// removes the temporary file and leaves an earlier file of the final name untouched.
+// file beside its final name (a TempFile), and renamed into place by publish(). Destroyed
+// unpublished, it removes the temporary file and leaves an earlier file of the final name
+// untouched.
 #pragma once
 
 #include <string>
 #include <string_view>
+
+#include "flysplit/write/temp_files.hpp"
 
 namespace flysplit {
 
@@ -36,10 +39,9 @@ class AtomicFile {
     void flush();
 
     std::string final_;
-    std::string temp_;
+    TempFile temp_;
     std::string buf_;
-    int fd_ = -1;
-    bool published_ = false;
+    int fd_ = -1;  // a dup() of the temporary file's, closed by finish()
 };
 
 }  // namespace flysplit

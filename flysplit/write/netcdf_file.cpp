@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <netcdf.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,27 +27,21 @@ mode_t new_file_mode() {
 
 }  // namespace
 
-NetcdfFile::NetcdfFile(std::string final_path) : final_(std::move(final_path)) {
-    std::filesystem::path p(final_);
-    std::string name = ".";
-    name.append(p.filename().string()).append(".XXXXXX");
-    temp_ = (p.parent_path() / name).string();
-    // mkstemp claims a fresh name; the library then makes its file under that name.
-    int fd = ::mkstemp(temp_.data());
-    if (fd < 0) fail_on_file(final_, std::string("cannot create it: ") + std::strerror(errno));
-    ::close(fd);
-    int status = nc_create(temp_.c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_);
+NetcdfFile::NetcdfFile(std::string final_path)
+    : final_(std::move(final_path)), temp_(std::make_unique<TempFile>(final_)) {
+    // The library makes its file under the temporary file's name and locks it while open
+    // (HDF5's file locking): the temporary file's own lock makes way meanwhile.
+    ::flock(temp_->fd(), LOCK_UN);
+    int status = nc_create(temp_->path().c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_);
     if (status != NC_NOERR) {
         ncid_ = -1;
-        ::unlink(temp_.c_str());
         check(status, "cannot create it");
     }
-    ::chmod(temp_.c_str(), new_file_mode());
+    ::fchmod(temp_->fd(), new_file_mode());
 }
 
 NetcdfFile::~NetcdfFile() {
     if (ncid_ >= 0) nc_abort(ncid_);
-    if (!published_) ::unlink(temp_.c_str());
 }
 
 void NetcdfFile::check(int status, std::string_view doing) const {
@@ -136,20 +131,17 @@ void NetcdfFile::finish() {
     int id = ncid_;
     ncid_ = -1;
     check(nc_close(id), "cannot write");
+    ::flock(temp_->fd(), LOCK_EX | LOCK_NB);
     // The library closes without syncing: sync the file before it may be put in place.
-    int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC);
-    int failed = fd < 0 || ::fsync(fd) != 0 ? errno : 0;
-    if (fd >= 0) ::close(fd);
-    if (failed != 0) fail_on_file(final_, std::string("cannot write: ") + std::strerror(failed));
+    if (::fsync(temp_->fd()) != 0) {
+        fail_on_file(final_, std::string("cannot write: ") + std::strerror(errno));
+    }
     std::error_code ec;
     if (std::filesystem::is_directory(final_, ec)) fail_on_file(final_, "is a folder");
 }
 
 void NetcdfFile::publish() {
-    if (::rename(temp_.c_str(), final_.c_str()) != 0) {
-        fail_on_file(final_, std::string("cannot put it in place: ") + std::strerror(errno));
-    }
-    published_ = true;
+    temp_->put_in_place();
 }
 
 }  // namespace flysplit

@@ -5,10 +5,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "flysplit/write/temp_files.hpp"
 
 namespace flysplit {
 
@@ -51,9 +54,8 @@ class NetcdfFile {
 
   private:
     std::string final_;
-    std::string temp_;
+    std::unique_ptr<TempFile> temp_;
     int ncid_ = -1;
-    bool published_ = false;
 };
 
 }  // namespace flysplit

@@ -11,6 +11,7 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/columns.hpp"
+#include "flysplit/read/input.hpp"
 #include "flysplit/write/netcdf_position.hpp"
 #include "flysplit/write/sha256.hpp"
 
@@ -383,7 +384,18 @@ void NetcdfWriter::write_global_attributes() {
     file_.text(NC_GLOBAL, "history", created + " " + run_.command_line);
     std::string source = "flysplit from";
     for (const std::string& in : run_.inputs) {
-        source += " " + in + " (SHA-256 " + sha256_of_file(in) + ")";
+        // What can be read only once (standard input, a pipe) cannot be hashed afterwards.
+        std::error_code ec;
+        bool again = in != "-" && std::filesystem::is_regular_file(in, ec);
+        source += ' ';
+        source += input_name(in);
+        if (again) {
+            source += " (SHA-256 ";
+            source += sha256_of_file(in);
+            source += ')';
+        } else {
+            source += " (read once: no SHA-256)";
+        }
     }
     file_.text(NC_GLOBAL, "source", source);
     file_.text(NC_GLOBAL, "date_created", created);
