@@ -75,6 +75,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     app.add_option("--format", format,
                    "outputs: csv (a CSV table per array), netcdf (<stem>.nc, CF and ACDD), "
                    "or csv,netcdf (default csv; the log CSV is always written)");
+    app.add_flag("--look", o.look,
+                 "also write <out>/<stem>_look.html, a page that draws every column");
     app.add_flag("-q,--quiet", o.quiet, "no summary, progress or notes");
     app.set_version_flag("--version", kVersion);
     try {

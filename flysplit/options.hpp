@@ -20,6 +20,7 @@ struct Options {
     bool csv = true;
     bool netcdf = false;
     std::string command_line;  // as the netCDF file's history tells it
+    bool look = false;         // also write the quick-look page
 };
 
 // Parses the command line into `o`. Returns an exit status when the program is to end now

@@ -18,6 +18,7 @@
 #include "flysplit/read/input.hpp"
 #include "flysplit/summary.hpp"
 #include "flysplit/write/csv_writer.hpp"
+#include "flysplit/write/look_writer.hpp"
 #include "flysplit/write/netcdf_writer.hpp"
 #include "flysplit/write/run_log.hpp"
 #include "flysplit/write/temp_files.hpp"
@@ -168,6 +169,11 @@ int run(const Options& o) {
         std::cout << layout_to_toml(load_layout(*o.layout));
         return kDone;
     }
+    if (o.look && !look_available()) {
+        throw Failure(kUsageFailure,
+                      "--look: this flysplit was built without uPlot, which the page needs "
+                      "(scripts/setup look installs it; then build again)");
+    }
     auto input = std::make_unique<InputStream>(o.files);
     Layout layout;
     bool prepared = false;
@@ -206,6 +212,12 @@ int run(const Options& o) {
         tables.add(std::move(w));
         if (csv_tables.empty()) csv_tables.assign(layout.arrays.size(), netcdf->outputs()[0]);
     }
+    std::string look_path;
+    if (o.look) {
+        auto look = std::make_unique<LookWriter>(layout, o.out_dir, stem, o.files);
+        look_path = look->outputs().front();
+        tables.add(std::move(look));
+    }
     RunLog log((fs::path(o.out_dir) / (stem + "_log.csv")).string());
     std::vector<std::string> outputs = tables.outputs();
     outputs.push_back(log.path());
@@ -229,6 +241,7 @@ int run(const Options& o) {
             std::cout << "netCDF: " << netcdf->outputs()[0] << "\n";
             for (const std::string& note : netcdf->notes()) std::cout << note << "\n";
         }
+        if (o.look) std::cout << "look: " << look_path << "\n";
     }
     return kDone;
 }
