@@ -166,3 +166,45 @@ TEST(FlysplitTableRealData, BothTablesAndAMixedArrayFileInOneRun) {
     }
     EXPECT_EQ(lines_of(read_file(dir / "out/all_sapflow.csv")).size(), 1377u);
 }
+
+// The netCDF file of both tables, read back by independent readers: ncdump for the
+// header (units, names, cell methods), Python's netCDF4 for values and times.
+TEST(FlysplitTableRealData, NetcdfCarriesUnitsNamesAndTimes) {
+    if (real_data_missing()) GTEST_SKIP() << "no real data beside the repository";
+    if (!fs::exists("/usr/bin/ncdump")) GTEST_SKIP() << "no ncdump (netcdf-bin)";
+    ScratchDir dir("fs_real_nc");
+    RunResult r = flysplit(dir, {"-o", "out", "--stem", "both", "--format", "csv,netcdf",
+                                 (kRealData / "cr1000_sapflow.dat").string(),
+                                 (kRealData / "cr3000_ts_above_20hz_excerpt.dat").string()});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    RunResult h = run_program("/usr/bin/ncdump", dir.path(), "", {}, {"-h", "out/both.nc"});
+    ASSERT_EQ(h.exit_status, 0) << h.err;
+    for (const char* want : {
+             "double sapflow_BattV_Avg(time_sapflow)",
+             "sapflow_BattV_Avg:units = \"V\"",
+             "sapflow_BattV_Avg:cell_methods = \"time: mean (interval: 900 s)\"",
+             "sapflow_DiffVolt_Avg_1:units = \"mV\"",
+             "sapflow_DiffVolt_Avg_1:long_name = \"DiffVolt_Avg(1)\"",
+             "ts_Above_Ux:units = \"m s-1\"",
+             "ts_Above_Ts:units = \"degC\"",
+             "ts_Above_co2:units = \"mg m-3\"",
+             "ts_Above_press:units = \"kPa\"",
+             ":logger_station = \"PNNL_11, 6843\"",
+             ":logger_table = \"sapflow, ts_Above\"",
+         }) {
+        EXPECT_NE(h.out.find(want), std::string::npos) << want << "\n" << h.out;
+    }
+    const std::string script =
+        "import netCDF4, sys\n"
+        "d = netCDF4.Dataset('out/both.nc')\n"
+        "t = d['time_ts_Above'][:]\n"
+        "s = d['time_sapflow'][:]\n"
+        "print(len(t), '%.2f' % (t[0] - 1339073100), '%.2f' % (t[1] - 1339073100), len(s),\n"
+        "      int(s[0]), int(d['sapflow_record'][0]), float(d['ts_Above_Ux'][0]),\n"
+        "      int(d['sapflow_Statname'][:].mask.all()))\n";
+    write_file(dir / "read.py", script);
+    RunResult py = run_program("/usr/bin/python3", dir.path(), "", {}, {"read.py"});
+    ASSERT_EQ(py.exit_status, 0) << py.err;
+    // 2012-06-07T12:45:00Z is 1339073100; 2021-05-18T00:00:00Z is 1621296000.
+    EXPECT_EQ(py.out, "3000 0.05 0.10 1376 1621296000 1670 2.00875 1\n");
+}

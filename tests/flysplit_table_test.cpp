@@ -291,3 +291,35 @@ TEST(FlysplitTable, TableNamesMakeSafeFileNames) {
     EXPECT_TRUE(file_exists(dir / "out/t_table.._up.csv")) << r.out;
     EXPECT_FALSE(file_exists(dir / "up.csv"));
 }
+
+// Text columns as netCDF string variables, time columns as seconds since 1970 with their
+// units, units that map to none kept in logger_units; read back by ncdump and netCDF4.
+TEST(FlysplitTable, TextAndTimeColumnsInNetcdf) {
+    if (!fs::exists("/usr/bin/ncdump")) GTEST_SKIP() << "no ncdump (netcdf-bin)";
+    ScratchDir dir("fs_toa5_nc");
+    write_file(dir / "t.dat",
+               toa5("met", {"\"TIMESTAMP\",\"RECORD\",\"site\",\"WS_Max\",\"WS_TMx\",\"odd\"",
+                            "\"TS\",\"RN\",\"\",\"m/s\",\"m/s\",\"furlongs\"",
+                            "\"\",\"\",\"Smp\",\"Max\",\"TMx\",\"Avg\"",
+                            "\"2024-03-02 00:00:00\",1,\"North field\",7.5,"
+                            "\"2024-03-01 13:42:10\",1",
+                            "\"2024-03-03 00:00:00\",2,\"a, \"\"b\"\"\",\"NAN\",\"NAN\",2"}));
+    RunResult r = flysplit(dir, {"--format", "netcdf", "t.dat"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    RunResult h = run_program("/usr/bin/ncdump", dir.path(), "", {}, {"-h", "t.nc"});
+    ASSERT_EQ(h.exit_status, 0) << h.err;
+    for (const char* want : {"string met_site(time_met)", "double met_WS_TMx(time_met)",
+                             "met_WS_TMx:units = \"seconds since 1970-01-01 00:00:00\"",
+                             "met_WS_Max:units = \"m s-1\"", "met_odd:logger_units = \"furlongs\"",
+                             "met_WS_Max:cell_methods = \"time: maximum (interval: 86400 s)\""}) {
+        EXPECT_NE(h.out.find(want), std::string::npos) << want << "\n" << h.out;
+    }
+    write_file(dir / "read.py",
+               "import netCDF4\n"
+               "d = netCDF4.Dataset('t.nc')\n"
+               "print(list(d['met_site'][:]), int(d['met_WS_TMx'][0]),\n"
+               "      bool(d['met_WS_TMx'][:].mask[1]), list(d['time_met'][:]))\n");
+    RunResult py = run_program("/usr/bin/python3", dir.path(), "", {}, {"read.py"});
+    ASSERT_EQ(py.exit_status, 0) << py.err;
+    EXPECT_EQ(py.out, "['North field', 'a, \"b\"'] 1709300530 True [1709337600.0, 1709424000.0]\n");
+}
