@@ -3,13 +3,17 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "flysplit/failure.hpp"
+#include "flysplit/layout/config_file.hpp"
 #include "flysplit/layout/layout_file.hpp"
 #include "flysplit/layout/metadata_parse.hpp"
 #include "recio/free_field.hpp"
@@ -60,6 +64,9 @@ class Parser {
     std::string base_dir_;
     LayoutErrors errors_;
 };
+
+// The one ID no line can carry: a line reader takes it for "no ID read".
+constexpr std::int32_t kNoLineId = std::numeric_limits<std::int32_t>::min();
 
 bool parse_id(std::string_view s, std::int32_t& id) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -141,6 +148,9 @@ bool Parser::layout_key(Layout& layout, const std::string& key, const toml::node
 }
 
 Layout Parser::parse(std::string_view text) {
+    if (std::optional<DepthFault> deep = toml_too_deep(text)) {
+        error_at(deep->line, "(syntax)", deep->condition);
+    }
     toml::table top;
     try {
         top = toml::parse(text, source_);
@@ -166,6 +176,10 @@ Layout Parser::parse(std::string_view text) {
         std::int32_t id = 0;
         if (!parse_id(key, id)) {
             error_at(k.source().begin.line, key, "unknown key (an array is keyed by its ID)");
+        }
+        if (id == kNoLineId) {
+            error_at(k.source().begin.line, key,
+                     "no line can carry this ID (IDs are -2147483647 to 2147483647)");
         }
         if (!v.is_table()) error(v, key, "wrong type: an array is a table, [" + key + "]");
         if (!ids.insert(id).second) error(v, key, "duplicate ID " + std::to_string(id));
@@ -305,8 +319,10 @@ std::vector<double> Parser::factor_file(const toml::node& n, const std::string& 
     if (!n.is_string()) error(n, k + ".file", "wrong type: a file name is needed");
     std::filesystem::path p(*n.value<std::string>());
     if (p.is_relative()) p = std::filesystem::path(base_dir_) / p;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) error(n, k + ".file", p.string() + ": cannot be read");
+    std::string why;
+    std::optional<std::string> text = read_config_file(p.string(), why);
+    if (!text) error(n, k + ".file", p.string() + ": cannot be read: " + why);
+    std::istringstream in(*text);
     std::vector<double> out;
     std::string line;
     for (int no = 1; std::getline(in, line); ++no) {
@@ -385,17 +401,18 @@ Layout load_layout(const std::string& path_or_name) {
     if (!builtin.empty() && !std::filesystem::exists(path_or_name)) {
         return parse_layout(builtin, "built-in layout " + path_or_name, ".");
     }
-    std::ifstream in(path_or_name, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path_or_name)) {
-        throw Failure(kUsageFailure, path_or_name +
-                                         ": cannot read the layout (no such file, and no "
-                                         "built-in layout of that name: calibrating, dated, "
-                                         "basic)");
+    std::string why;
+    std::optional<std::string> text = read_config_file(path_or_name, why);
+    if (!text) {
+        const bool missing = why == std::strerror(ENOENT);
+        throw Failure(kUsageFailure,
+                      path_or_name + ": cannot read the layout: " + why +
+                          (missing ? " (and no built-in layout of that name: calibrating, "
+                                     "dated, basic)"
+                                   : ""));
     }
-    std::ostringstream s;
-    s << in.rdbuf();
     std::string dir = std::filesystem::path(path_or_name).parent_path().string();
-    return parse_layout(s.str(), path_or_name, dir.empty() ? "." : dir);
+    return parse_layout(*text, path_or_name, dir.empty() ? "." : dir);
 }
 
 }  // namespace flysplit
