@@ -36,6 +36,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     auto* st = app.add_option("--stem", stem,
                               "output stem (default: the first file's name "
                               "without its extension)");
+    app.add_flag("--look", o.look,
+                 "also write <out>/<stem>_look.html, a page that draws every column");
     app.add_flag("-q,--quiet", o.quiet, "no summary, progress or notes");
     app.set_version_flag("--version", kVersion);
     try {

@@ -16,6 +16,7 @@ struct Options {
     std::optional<int> year;
     std::optional<std::string> stem;
     bool quiet = false;
+    bool look = false;  // also write the quick-look page
 };
 
 // Parses the command line into `o`. Returns an exit status when the program is to end now

@@ -18,6 +18,7 @@
 #include "flysplit/read/input.hpp"
 #include "flysplit/summary.hpp"
 #include "flysplit/write/csv_writer.hpp"
+#include "flysplit/write/look_writer.hpp"
 #include "flysplit/write/run_log.hpp"
 #include "flysplit/write/temp_files.hpp"
 #include "recio/text_field.hpp"
@@ -138,7 +139,10 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
         if (d.went_backwards) {
             log.entry(no, LogKind::time_backwards, d.id, d.detail, line, d.time);
         }
-        tables.row(Row{d.array, d.time, no, d.cells, {}, d.sentinel});
+        if (!d.extra_values.empty()) {
+            log.entry(no, LogKind::extra_values, d.id, d.extra_values, line, d.time);
+        }
+        tables.row(Row{d.array, d.time, no, d.cells, d.texts, d.sentinel});
         ++tally.rows[d.array];
         if (d.time != nullptr) tally.add_time(*d.time);
     }
@@ -151,6 +155,11 @@ int run(const Options& o) {
     if (o.show_layout) {
         std::cout << layout_to_toml(load_layout(*o.layout));
         return kDone;
+    }
+    if (o.look && !look_available()) {
+        throw Failure(kUsageFailure,
+                      "--look: this flysplit was built without uPlot, which the page needs "
+                      "(scripts/setup look installs it; then build again)");
     }
     auto input = std::make_unique<InputStream>(o.files);
     Layout layout;
@@ -184,6 +193,12 @@ int run(const Options& o) {
     auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
     const std::vector<std::string> csv_tables = csv_writer->outputs();
     tables.add(std::move(csv_writer));
+    std::string look_path;
+    if (o.look) {
+        auto look = std::make_unique<LookWriter>(layout, o.out_dir, stem, o.files);
+        look_path = look->outputs().front();
+        tables.add(std::move(look));
+    }
     RunLog log((fs::path(o.out_dir) / (stem + "_log.csv")).string());
     std::vector<std::string> outputs = tables.outputs();
     outputs.push_back(log.path());
@@ -203,6 +218,7 @@ int run(const Options& o) {
     if (!o.quiet) {
         print_summary(std::cout, layout, tally, log, csv_tables, input->bytes_read(),
                       o.files.size());
+        if (o.look) std::cout << "look: " << look_path << "\n";
     }
     return kDone;
 }

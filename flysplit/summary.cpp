@@ -38,6 +38,7 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
         if (k.rejects) out << " " << k.name << " " << log.count(k.kind);
     }
     out << "\ntime going backwards: " << log.count(LogKind::time_backwards) << "\n";
+    out << "rows with extra values: " << log.count(LogKind::extra_values) << "\n";
     if (t.first) {
         out << "time range: " << iso(*t.first) << " to " << iso(*t.last) << "\n";
     } else {

@@ -1,7 +1,7 @@
 // flysplit on hostile or careless input: layout and calibration files that are too deep,
-// endless or no files at all; a layout ID no line can carry; lines ended by carriage
-// returns alone; control characters in file names, which never reach a printed layout or
-// a message as they stand; an inferred layout from lines of several value counts.
+// endless or no files at all; lines ended by carriage returns alone; control characters in file
+// names, which never reach a printed layout or a message as they stand; an inferred layout from
+// lines of several value counts.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -57,9 +57,6 @@ TEST(FlysplitHostileInput, ConfigurationFilesAreBounded) {
          "layout.toml:3: 101.calibration.file: /dev/zero: cannot be read: is no regular file"},
         {"a calibration file larger than 4 MiB", array + "calibration = { file = \"big.txt\" }\n",
          "layout.toml:3: 101.calibration.file: ./big.txt: cannot be read: is larger than 4 MiB"},
-        {"the ID no line can carry", "[-2147483648]\nvalues = 2\n",
-         "layout.toml:1: -2147483648: no line can carry this ID (IDs are -2147483647 to "
-         "2147483647)"},
     };
     ScratchDir dir("fs_bounds");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -80,7 +77,7 @@ TEST(FlysplitHostileInput, ConfigurationFilesAreBounded) {
 }
 
 // The bounds refuse nothing a layout holds: dots and brackets in strings and comments,
-// long lists of numbers, the largest and smallest IDs a line can carry.
+// long lists of numbers; and the largest and smallest IDs, which lines carry.
 TEST(FlysplitHostileInput, BoundsLeaveLayoutsAlone) {
     ScratchDir dir("fs_bounds_ok");
     const std::string dots = repeated(".", 40);
@@ -91,7 +88,7 @@ TEST(FlysplitHostileInput, BoundsLeaveLayoutsAlone) {
             "[2147483647]\nvalues = 2\ncolumns = [\"" +
             dots + "\", '[[[" + dots +
             "']\n"
-            "[-2147483647]\n"
+            "[-2147483648]\n"
             "values = 100\n"
             "calibration = { factors = [" +
             repeated("1.5, ", 99) +
@@ -99,10 +96,11 @@ TEST(FlysplitHostileInput, BoundsLeaveLayoutsAlone) {
             "sentinels = [1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5, 9.5, 10.5, 11.5, 12.5, 13.5,"
             " 14.5, 15.5, 16.5, 17.5, 18.5, 19.5, 20.5, 21.5, 22.5, 23.5, 24.5, 25.5, 26.5,"
             " 27.5, 28.5, 29.5, 30.5, 31.5, 32.5, 33.5, 34.5]\n");
-    write_file(dir / "in.dat", "2147483647,1,2\n-2147483647" + repeated(",2", 100) + "\n");
+    write_file(dir / "in.dat", "2147483647,1,2\n-2147483648" + repeated(",2", 100) + "\n");
     RunResult r = flysplit(dir, {"--layout", "layout.toml", "in.dat"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.out.find(": 2 rows, 0 rejected"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("ID -2147483648: 1 rows"), std::string::npos) << r.out;
 }
 
 // Lines ended by carriage returns alone: the input is read as one long line, with the

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "flysplit/read/infer.hpp"
 #include "flysplit/layout/layout_file.hpp"
+#include "flysplit/read/infer.hpp"
 #include "support/run_program.hpp"
 
 using namespace flysplit;
@@ -54,6 +54,10 @@ TEST(FlysplitInfer, TimeFieldsFromShapes) {
         {"3,0.5,2.5\n3,0.5,2.5,3.5\n", "3;"},
         // An hhmm alone (the day from another array).
         {"4,930,0.5\n4,1240,0.7\n", "2; hhmm=1"},
+        // Only values that the split accepts: a day or a year must be an integer text.
+        {"5,100.0,1200,7\n5,100.0,1230,8\n", "3; hhmm=1"},
+        {"5,2024.,10,1200,7\n5,2024.0,10,1230,8\n", "4; hhmm=1"},
+        {"6,2024,10,1200,7\n6,2024,10,1230,8\n", "4; year=1 day=2 hhmm=3"},
     };
     for (const auto& [text, want] : cases) {
         Layout l = infer_text(text);

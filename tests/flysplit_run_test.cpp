@@ -318,3 +318,47 @@ TEST(FlysplitRun, LinesAcrossBlocks) {
     EXPECT_EQ(table.substr(table.size() - 14), ",7\r\n,2.5\r\n,9\r\n");
     EXPECT_EQ(summary_counts(r.out).rows, n + 1);
 }
+
+// Values as loggers write them: a trailing empty value, values past the count kept out of
+// the row but logged, slashes and forms no logger writes rejected, two lines run together
+// rejected, very small and very long numbers read to the nearest double.
+TEST(FlysplitRun, ValuesAsLoggersWriteThem) {
+    ScratchDir dir("fs_values");
+    RunResult r = run_flysplit(dir,
+                               "[7]\nvalues = 3\n"
+                               "[-20]\nvalues = 3\ntime = { day = 1, hhmm = 2 }\n"
+                               "[5]\nvalues = 5\ntime = { year = 1, day = 2, hhmm = 3, "
+                               "seconds = 4 }\n",
+                               "7,1,2,\n"
+                               "7,1,2,3,4,5\n"
+                               "7,1,2,3,,\n"
+                               "7,1,/,3\n"
+                               "7,1,2,3,/\n"
+                               "7,1d5,1,1\n"
+                               "7,1.5-3,1,1\n"
+                               "7,1-5,1,1\n"
+                               "-20,86,1309,0\n"
+                               "-20,86,1309,0-20,86,1310,0\n"
+                               "7,5e-324,2e-324,1.00000000000000011103\n"
+                               "5,2024,100,1259,60,1\n",
+                               {"--year", "2024"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "in_7.csv"),
+              crlf({"time,v1,v2,v3", ",1,2,", ",1,2,3", ",1,2,3",
+                    "2024-03-26T13:09:00Z,5e-324,0,1.0000000000000002"}));
+    EXPECT_EQ(read_file(dir / "in_5.csv"), crlf({"time,v1", "2024-04-09T13:00:00Z,1"}));
+    EXPECT_EQ(read_file(dir / "in_log.csv"),
+              crlf({"line,kind,id,detail,text",
+                    "2,extra_values,7,\"5 values after the ID, 3 in the layout\",\"7,1,2,3,4,5\"",
+                    "4,bad_data,7,a slash in value 2,\"7,1,/,3\"",
+                    "5,bad_data,7,a slash in value 4,\"7,1,2,3,/\"",
+                    "6,bad_data,7,value 1 is no number,\"7,1d5,1,1\"",
+                    "7,bad_data,7,value 1 is no number,\"7,1.5-3,1,1\"",
+                    "8,bad_data,7,value 1 is no number,\"7,1-5,1,1\"",
+                    "10,bad_data,-20,value 3 is no number,\"-20,86,1309,0-20,86,1310,0\""}));
+    Counts c = summary_counts(r.out);
+    EXPECT_EQ(c.lines, 12);
+    EXPECT_EQ(c.rows, 6);
+    EXPECT_EQ(c.rejected, 6);
+    EXPECT_NE(r.out.find("rows with extra values: 1\n"), std::string::npos) << r.out;
+}

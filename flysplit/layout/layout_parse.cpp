@@ -7,7 +7,6 @@
 #include <charconv>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -64,9 +63,6 @@ class Parser {
     std::string base_dir_;
     LayoutErrors errors_;
 };
-
-// The one ID no line can carry: a line reader takes it for "no ID read".
-constexpr std::int32_t kNoLineId = std::numeric_limits<std::int32_t>::min();
 
 bool parse_id(std::string_view s, std::int32_t& id) {
     if (!s.empty() && s.front() == '+') s.remove_prefix(1);
@@ -176,10 +172,6 @@ Layout Parser::parse(std::string_view text) {
         std::int32_t id = 0;
         if (!parse_id(key, id)) {
             error_at(k.source().begin.line, key, "unknown key (an array is keyed by its ID)");
-        }
-        if (id == kNoLineId) {
-            error_at(k.source().begin.line, key,
-                     "no line can carry this ID (IDs are -2147483647 to 2147483647)");
         }
         if (!v.is_table()) error(v, key, "wrong type: an array is a table, [" + key + "]");
         if (!ids.insert(id).second) error(v, key, "duplicate ID " + std::to_string(id));

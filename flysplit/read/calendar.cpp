@@ -55,7 +55,12 @@ std::int64_t days_from_civil(std::int64_t y, int m, int d) {
 
 Instant calendar_instant(int year, int day_of_year, int hour, int minute, double seconds,
                          std::int64_t offset_seconds) {
-    std::int64_t days = days_from_civil(year, 1, 1) + day_of_year - 1;
+    return instant_at(days_from_civil(year, 1, 1) + day_of_year - 1, hour, minute, seconds,
+                      offset_seconds);
+}
+
+Instant instant_at(std::int64_t days, int hour, int minute, double seconds,
+                   std::int64_t offset_seconds) {
     Instant t;
     t.seconds = seconds;
     t.whole = days * kSecondsPerDay + hour * std::int64_t{3600} + minute * std::int64_t{60} +

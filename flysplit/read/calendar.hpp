@@ -26,6 +26,11 @@ int days_in_year(int year);
 // day from 1).  days_from_civil(1970, 1, 1) == 0, days_from_civil(2000, 3, 1) == 11017
 std::int64_t days_from_civil(std::int64_t year, int month, int day);
 
+// The instant `seconds` after hour:minute of day `day_number` (days since 1970-01-01),
+// less `offset_seconds`.
+Instant instant_at(std::int64_t day_number, int hour, int minute, double seconds,
+                   std::int64_t offset_seconds);
+
 // Day `day_of_year` (1 = 1 January) of `year` at hour:minute and `seconds` (0 <= seconds),
 // less `offset_seconds`. The hour may be 24: hhmm 2400 is the midnight that ends the day.
 //   (2024, 366, 24, 0, 0.0, 0) -> 2025-01-01T00:00:00Z

@@ -1,6 +1,7 @@
-// Line decoding by the layout, on the splitter's shared line decoding: the ID and the value
-// list read by free-field input, hhmm split as the editions split it, status bits as the
-// editions expand them.
+// Line decoding by the layout, in one pass over the line's value texts: the ID, the values
+// by their positions' kinds (integers for year, day and status words), the time, then the
+// cells. Values that go to the tables as written also get their canonical text, so that a
+// text writer copies them instead of formatting the double again.
 #include "flysplit/read/decode_mixed.hpp"
 
 #include <algorithm>
@@ -9,15 +10,16 @@
 #include <cstring>
 #include <limits>
 
-#include "splitter/line_decode.hpp"
+#include "flysplit/read/decimal_text.hpp"
+#include "flysplit/read/number_text.hpp"
+#include "flysplit/read/time_rules.hpp"
 
 namespace flysplit {
 
 namespace {
 
-// An integer item that the read left alone (a null value such as ",,") keeps this.
-constexpr std::int32_t kNullInt = std::numeric_limits<std::int32_t>::min();
 constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
+constexpr std::string_view kBitText[2] = {"0", "1"};
 
 bool is_blank_line(std::string_view s) {
     return s.find_first_not_of(" \t") == std::string_view::npos;
@@ -33,38 +35,31 @@ std::string shortest(double v) {
     return std::string(buf, std::to_chars(buf, buf + sizeof buf, v).ptr);
 }
 
+std::string count_of(std::size_t n) {
+    return std::to_string(n);
+}
+
 }  // namespace
 
-// What decoding one array needs, set up once: the item list of the free-field read (the ID,
-// then one item per position, integers for year, day and status words) and its storage.
+// What decoding one array needs, set up once: each position's kind and the storage of a
+// line's numbers, cells and texts.
 struct LineDecoder::Plan {
     explicit Plan(const ArrayLayout& a)
         : array(&a),
           columns(columns_of(a)),
-          reals(static_cast<std::size_t>(a.values), kEmpty),
-          ints(static_cast<std::size_t>(a.values) + 1, kNullInt),
           integer(static_cast<std::size_t>(a.values), 0),
+          numbers(static_cast<std::size_t>(a.values)),
           cells(columns.size(), kEmpty),
-          sentinel(columns.size(), 0) {
+          sentinel(columns.size(), 0),
+          texts(columns.size()),
+          text_room(columns.size() * kDecimalTextMax) {
         if (a.time.year) integer[a.time.year - 1] = 1;
         if (a.time.day) integer[a.time.day - 1] = 1;
         for (int p : a.status_positions) integer[p - 1] = 1;
-        items.reserve(reals.size() + 1);
-        items.emplace_back(ints.back());  // the ID
-        for (std::size_t i = 0; i < reals.size(); ++i) {
-            if (integer[i]) {
-                items.emplace_back(ints[i]);
-            } else {
-                items.emplace_back(reals[i]);
-            }
-        }
     }
 
-    // The value at `position` (from 1) as a real; NaN when the read left it empty.
-    double value(int position) const {
-        std::size_t i = static_cast<std::size_t>(position - 1);
-        if (!integer[i]) return reals[i];
-        return ints[i] == kNullInt ? kEmpty : static_cast<double>(ints[i]);
+    const Number& number(int position) const {
+        return numbers[static_cast<std::size_t>(position - 1)];
     }
     bool is_sentinel(double v) const { return sentinel_of(v) != 0; }
     // 0, or which of the array's sentinels `v` is (from 1).
@@ -75,15 +70,21 @@ struct LineDecoder::Plan {
         }
         return 0;
     }
+    // A number's canonical text, kept in text_room at the place of cell i.
+    std::string_view text_of(std::size_t i, const Number& n) {
+        char* start = text_room.data() + i * kDecimalTextMax;
+        char* end = write_decimal(start, n.negative, n.digits, n.exp10);
+        return {start, static_cast<std::size_t>(end - start)};
+    }
 
     const ArrayLayout* array;
     std::vector<Column> columns;
-    std::vector<double> reals;
-    std::vector<std::int32_t> ints;  // the last one is the ID
-    std::vector<char> integer;
-    std::vector<recio::InItem> items;
+    std::vector<char> integer;    // per position: an integer field
+    std::vector<Number> numbers;  // per position, the current line's
     std::vector<double> cells;
     std::vector<std::uint8_t> sentinel;  // per cell: 0, or which sentinel it held
+    std::vector<std::string_view> texts;
+    std::vector<char> text_room;
     Instant time;
 };
 
@@ -109,133 +110,184 @@ const Decoded& LineDecoder::decode(std::string_view line) {
     out_.time = nullptr;
     out_.went_backwards = false;
     out_.detail.clear();
+    out_.extra_values.clear();
     if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
         reject(LogKind::unreadable, "a NUL byte in the line");
         return out_;
     }
-    // A line that starts with a null value or a slash leaves the ID unread.
-    std::int32_t id = kNullInt;
-    if (!splitter::read_line_id(line, id) || id == kNullInt) {
-        reject(LogKind::bad_data, is_blank_line(line) ? "blank line"
-                                  : id == kNullInt    ? "no ID at the start of the line"
-                                                      : "the ID is no integer");
-        return out_;
-    }
-    out_.id = id;
-    std::size_t k = 0;
-    while (k < plans_.size() && plans_[k].array->id != id) ++k;
-    if (k == plans_.size()) {
-        reject(LogKind::unknown_id, "ID " + std::to_string(id) + " is not in the layout");
-        return out_;
-    }
-    Plan& plan = plans_[k];
-    const bool timed = plan.array->time.any();
-    if (!read_values(plan, line) || (timed && !make_time(plan, plan.time)) || !fill_cells(plan)) {
-        return out_;
-    }
-    if (timed) {
-        if (clock_.latest && plan.time < *clock_.latest) {
-            out_.went_backwards = true;
-            out_.detail = iso(plan.time) + " is before " + iso(*clock_.latest);
-        }
-        clock_.latest = plan.time;
-        const TimeFields& tf = plan.array->time;
-        if (tf.year) clock_.year = static_cast<int>(plan.value(tf.year));
-        if (tf.day) clock_.day = static_cast<int>(plan.value(tf.day));
-    }
+    fields_.scan(line);
+    Plan* plan = read_id(line);
+    if (plan == nullptr || !read_values(*plan)) return out_;
+    const bool timed = plan->array->time.any();
+    if ((timed && !make_time(*plan, plan->time)) || !fill_cells(*plan)) return out_;
+    note_extra_values(*plan);
+    if (timed) advance_clock(*plan);
     out_.is_row = true;
-    out_.array = k;
+    out_.array = static_cast<std::size_t>(plan - plans_.data());
     out_.time = clock_.latest ? &*clock_.latest : nullptr;
-    out_.cells = plan.cells;
-    out_.sentinel = plan.sentinel;
+    out_.cells = plan->cells;
+    out_.texts = plan->texts;
+    out_.sentinel = plan->sentinel;
     return out_;
 }
 
-bool LineDecoder::read_values(Plan& plan, std::string_view line) {
-    std::fill(plan.reals.begin(), plan.reals.end(), kEmpty);
-    std::fill(plan.ints.begin(), plan.ints.end() - 1, kNullInt);
-    switch (splitter::read_line_values(line, plan.items)) {
-        case splitter::LineOutcome::done:
-            return true;
-        case splitter::LineOutcome::short_line: {
-            int n = plan.array->values;
-            int have = n;
-            while (have > 0 && std::isnan(plan.value(have))) --have;
-            reject(LogKind::short_line,
-                   std::to_string(have) + " of " + std::to_string(n) + " values after the ID");
-            return false;
-        }
-        default: {
-            int p = 1;
-            while (p < plan.array->values && !std::isnan(plan.value(p))) ++p;
-            reject(LogKind::bad_data, "value " + std::to_string(p) + " is no " +
-                                          (plan.integer[p - 1] ? "integer" : "number"));
-            return false;
-        }
+// The line's ID and the plan of its array; null when the line is rejected.
+LineDecoder::Plan* LineDecoder::read_id(std::string_view line) {
+    if (fields_.empty() || is_blank_line(line)) {
+        reject(LogKind::bad_data, "blank line");
+        return nullptr;
     }
+    std::int32_t id = 0;
+    if (fields_[0].empty()) {
+        reject(LogKind::bad_data, "no ID at the start of the line");
+        return nullptr;
+    }
+    if (!as_int32(read_number(fields_[0]), id)) {
+        reject(LogKind::bad_data, "the ID is no integer");
+        return nullptr;
+    }
+    out_.id = id;
+    for (Plan& p : plans_) {
+        if (p.array->id == id) return &p;
+    }
+    reject(LogKind::unknown_id, "ID " + std::to_string(id) + " is not in the layout");
+    return nullptr;
+}
+
+// Every value the array has, each a number of its position's kind. A slash anywhere among
+// the values rejects the line: it once ended a line early, and what follows it would be lost.
+bool LineDecoder::read_values(Plan& plan) {
+    const std::size_t slash = fields_.first_holding('/');
+    if (slash < fields_.size()) {
+        reject(LogKind::bad_data, "a slash in value " + count_of(slash));
+        return false;
+    }
+    const auto n = static_cast<std::size_t>(plan.array->values);
+    const std::size_t have = std::min(n, fields_.size() - 1);
+    for (std::size_t i = 0; i < have; ++i) {
+        Number& v = plan.numbers[i];
+        v = read_number(fields_[i + 1]);
+        const bool integer = plan.integer[i] != 0;
+        std::int32_t word = 0;
+        if (v.form == Number::Form::empty || (integer ? as_int32(v, word) : v.is_number())) {
+            continue;
+        }
+        reject(LogKind::bad_data, "value " + count_of(i + 1) +
+                                      (v.form == Number::Form::too_large ? " is too large"
+                                       : integer                         ? " is no integer"
+                                                                         : " is no number"));
+        return false;
+    }
+    if (have < n) {
+        reject(LogKind::short_line, count_of(have) + " of " + count_of(n) + " values after the ID");
+        return false;
+    }
+    return true;
+}
+
+// Values past the array's count: the row keeps the first ones, the log says how many there
+// were. Empty values past the count hold nothing and are no extra values.
+void LineDecoder::note_extra_values(const Plan& plan) {
+    const std::size_t found = fields_.filled() - 1;
+    const auto n = static_cast<std::size_t>(plan.array->values);
+    if (found > n) {
+        out_.extra_values =
+            count_of(found) + " values after the ID, " + count_of(n) + " in the layout";
+    }
+}
+
+// The time field `f` at `pos`, when the field accepts it and it is no sentinel.
+bool LineDecoder::accept_time_field(const Plan& plan, int pos, TimeField f) {
+    const Number& n = plan.number(pos);
+    const TimeVerdict verdict = judge_time_field(f, n);
+    if (verdict == TimeVerdict::ok && !plan.is_sentinel(n.value)) return true;
+    const std::string name(time_rule(f).name);
+    if (verdict == TimeVerdict::bad_minutes) {
+        int hour = 0, minute = 0;
+        split_hhmm(n, hour, minute);
+        reject(LogKind::bad_data,
+               name + " " + shortest(n.value) + " has " + std::to_string(minute) + " minutes");
+    } else {
+        reject(LogKind::bad_data,
+               name + " " + (n.is_number() ? shortest(n.value) : "empty") + " is out of range");
+    }
+    return false;
+}
+
+// Days since 1970-01-01 of `day` of `year`, computed once per run of rows of one day.
+std::int64_t LineDecoder::day_number(int year, int day) {
+    if (year != cached_year_ || day != cached_day_) {
+        cached_year_ = year;
+        cached_day_ = day;
+        cached_day_number_ = days_from_civil(year, 1, 1) + day - 1;
+    }
+    return cached_day_number_;
 }
 
 // The line's time from its time fields; year and day come from earlier rows when the
 // array lacks them, hhmm and seconds are 0 then.
 bool LineDecoder::make_time(const Plan& plan, Instant& t) {
     const TimeFields& tf = plan.array->time;
-    auto field = [&](int pos, const char* name, double lo, double hi, double& v) {
-        v = plan.value(pos);
-        if (std::isnan(v) || plan.is_sentinel(v) || !(v >= lo && v <= hi)) {
-            reject(LogKind::bad_data, std::string(name) + " " +
-                                          (std::isnan(v) ? "empty" : shortest(v)) +
-                                          " is out of range");
-            return false;
-        }
-        return true;
-    };
-    double year = clock_.year.value_or(0), day = clock_.day.value_or(0), hhmm = 0, seconds = 0;
-    if (tf.year && !field(tf.year, "year", 1, 9999, year)) return false;
-    if (tf.day && !field(tf.day, "day", 1, 366, day)) return false;
-    if (tf.hhmm && !field(tf.hhmm, "hhmm", 0, 2400, hhmm)) return false;
-    if (tf.seconds && !field(tf.seconds, "seconds", 0, 59.999999999, seconds)) return false;
+    if (tf.year && !accept_time_field(plan, tf.year, TimeField::year)) return false;
+    if (tf.day && !accept_time_field(plan, tf.day, TimeField::day)) return false;
+    if (tf.hhmm && !accept_time_field(plan, tf.hhmm, TimeField::hhmm)) return false;
+    if (tf.seconds && !accept_time_field(plan, tf.seconds, TimeField::seconds)) return false;
+    const int year =
+        tf.year ? static_cast<int>(plan.number(tf.year).value) : clock_.year.value_or(0);
+    const int day = tf.day ? static_cast<int>(plan.number(tf.day).value) : clock_.day.value_or(0);
     if (year == 0 || day == 0) {
         reject(LogKind::no_year, year == 0 ? "no year known yet (give --year or year in the "
                                              "layout)"
                                            : "no day known yet");
         return false;
     }
-    const int y = static_cast<int>(year);
-    if (day > days_in_year(y)) {
-        reject(LogKind::bad_data, "day " + shortest(day) + " is not a day of " + std::to_string(y));
-        return false;
-    }
-    std::int64_t hour = 0;
-    std::int32_t minute = 0;
-    splitter::split_hhmm(hhmm, hour, minute);
-    if (minute >= 60) {
+    if (day > days_in_year(year)) {
         reject(LogKind::bad_data,
-               "hhmm " + shortest(hhmm) + " has " + std::to_string(minute) + " minutes");
+               "day " + std::to_string(day) + " is not a day of " + std::to_string(year));
         return false;
     }
-    t = calendar_instant(y, static_cast<int>(day), static_cast<int>(hour), minute, seconds,
-                         offset_seconds_);
+    int hour = 0, minute = 0;
+    if (tf.hhmm) split_hhmm(plan.number(tf.hhmm), hour, minute);
+    const double seconds = tf.seconds ? plan.number(tf.seconds).value : 0.0;
+    t = instant_at(day_number(year, day), hour, minute, seconds, offset_seconds_);
     return true;
 }
 
+void LineDecoder::advance_clock(const Plan& plan) {
+    if (clock_.latest && plan.time < *clock_.latest) {
+        out_.went_backwards = true;
+        out_.detail = iso(plan.time) + " is before " + iso(*clock_.latest);
+    }
+    clock_.latest = plan.time;
+    const TimeFields& tf = plan.array->time;
+    if (tf.year) clock_.year = static_cast<int>(plan.number(tf.year).value);
+    if (tf.day) clock_.day = static_cast<int>(plan.number(tf.day).value);
+}
+
+// Each column's cell: empty for empty values and sentinels, the value times its factor,
+// the raw value, or a status bit. A value that goes to the table as written (factor 1)
+// keeps its canonical text when its digits give it.
 bool LineDecoder::fill_cells(Plan& plan) {
     for (std::size_t i = 0; i < plan.columns.size(); ++i) {
         const Column& c = plan.columns[i];
-        double v = plan.value(c.position);
-        plan.sentinel[i] = std::isnan(v) ? 0 : plan.sentinel_of(v);
-        if (std::isnan(v) || plan.sentinel[i] != 0) {
+        const Number& n = plan.number(c.position);
+        plan.texts[i] = {};
+        plan.sentinel[i] = n.is_number() ? plan.sentinel_of(n.value) : 0;
+        if (!n.is_number() || plan.sentinel[i] != 0) {
             plan.cells[i] = kEmpty;
-        } else if (c.kind == Column::value) {
-            plan.cells[i] = v * c.factor;
-        } else if (c.kind == Column::raw) {
-            plan.cells[i] = v;
-        } else if (v < 0) {
-            reject(LogKind::bad_data, "status word " + shortest(v) + " at value " +
-                                          std::to_string(c.position) + " is negative");
+        } else if (c.kind != Column::status_bit) {
+            const bool as_written = c.kind == Column::raw || c.factor == 1.0;
+            plan.cells[i] = as_written ? n.value : n.value * c.factor;
+            if (as_written && n.decimal) plan.texts[i] = plan.text_of(i, n);
+        } else if (n.value < 0) {
+            reject(LogKind::bad_data, "status word " + shortest(n.value) + " at value " +
+                                          count_of(static_cast<std::size_t>(c.position)) +
+                                          " is negative");
             return false;
         } else {
-            std::int32_t word = static_cast<std::int32_t>(v);
-            plan.cells[i] = splitter::status_bit(word, c.bit + 1);
+            const int bit = (static_cast<std::int32_t>(n.value) >> c.bit) & 1;
+            plan.cells[i] = bit;
+            plan.texts[i] = kBitText[bit];
         }
     }
     return true;

@@ -1,5 +1,6 @@
 // Decoding of one line by the layout: its array, its time and its table cells. A line is
-// either a row of its array's table or rejected with a log kind and a reason.
+// either a row of its array's table or rejected with a log kind and a reason; a row may
+// bring warnings (time going backwards, extra values).
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,9 @@
 #include "flysplit/layout/columns.hpp"
 #include "flysplit/layout/layout.hpp"
 #include "flysplit/read/calendar.hpp"
+#include "flysplit/read/line_fields.hpp"
 #include "flysplit/read/log_kind.hpp"
-#include "recio/items.hpp"
+#include "flysplit/read/time_rules.hpp"
 
 namespace flysplit {
 
@@ -26,8 +28,13 @@ struct Decoded {
     std::size_t array = 0;             // index in the layout, for a row
     const Instant* time = nullptr;     // a row's time; null when none is known yet
     std::span<const double> cells;     // a row's cells (NaN: empty), as columns_of() names them
+    // Empty, or one per cell: the cell's shortest round-trip text when it is known from the
+    // value's own digits, else empty (see Row::texts).
+    std::span<const std::string_view> texts;
     std::span<const std::uint8_t> sentinel;  // per cell: 0, or which sentinel (from 1) it held
     bool went_backwards = false;             // a row whose time is before the previous timed row's
+    std::string extra_values;  // a row from a line with values past its array's count:
+                               // how many, else empty
 };
 
 // The time fields as they stand: each set by the latest timed row that had it.
@@ -51,15 +58,24 @@ class LineDecoder {
 
   private:
     struct Plan;
-    bool read_values(Plan& plan, std::string_view line);
+    Plan* read_id(std::string_view line);
+    bool read_values(Plan& plan);
+    void note_extra_values(const Plan& plan);
+    bool accept_time_field(const Plan& plan, int pos, TimeField f);
+    std::int64_t day_number(int year, int day);
     bool make_time(const Plan& plan, Instant& t);
     bool fill_cells(Plan& plan);
+    void advance_clock(const Plan& plan);
     void reject(LogKind k, std::string detail);
 
     const Layout& layout_;
     std::int64_t offset_seconds_;
     std::vector<Plan> plans_;
+    LineFields fields_;
     Clock clock_;
+    // The day number of the latest (year, day) of a row: rows come in runs of one day.
+    int cached_year_ = 0, cached_day_ = 0;
+    std::int64_t cached_day_number_ = 0;
     Decoded out_;
 };
 

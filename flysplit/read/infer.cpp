@@ -1,10 +1,12 @@
 #include "flysplit/read/infer.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
-#include "recio/free_field.hpp"
-#include "splitter/line_decode.hpp"
+#include "flysplit/read/line_fields.hpp"
+#include "flysplit/read/time_rules.hpp"
 
 namespace flysplit {
 
@@ -15,49 +17,51 @@ namespace {
 constexpr std::size_t kMaxIds = 1000;
 constexpr std::size_t kMaxCount = 10000;
 
-bool whole(double v, double lo, double hi) {
-    return v >= lo && v <= hi && v == std::trunc(v);
+constexpr double kNoValue = std::numeric_limits<double>::quiet_NaN();
+
+bool accepts(TimeField f, const Number& n) {
+    return judge_time_field(f, n) == TimeVerdict::ok;
 }
 
-// Reads the values after the ID into `values` (NaN where the read assigns none); their
-// count is the position of the last one assigned. False when a value is no number.
-bool read_all(std::string_view line, std::vector<double>& values, std::size_t& count) {
-    std::int32_t id = 0;
-    for (std::size_t cap = 64;; cap *= 2) {
-        values.assign(cap, std::numeric_limits<double>::quiet_NaN());
-        std::vector<recio::InItem> items{recio::InItem(id)};
-        for (double& v : values) items.emplace_back(v);
-        splitter::LineOutcome o = splitter::read_line_values(line, items);
-        if (o == splitter::LineOutcome::bad_data) return false;
-        count = cap;
-        while (count > 0 && std::isnan(values[count - 1])) --count;
-        if (o == splitter::LineOutcome::short_line || count < cap || cap >= kMaxCount) return true;
+// Reads the values after the ID into `values`; their count is the position of the last
+// one that is not empty (at most kMaxCount). False when the split would reject the line as
+// bad data.
+bool read_all(const LineFields& fields, std::vector<Number>& values, std::size_t& count) {
+    if (fields.first_holding('/') < fields.size()) return false;
+    count = std::min(fields.filled() - 1, kMaxCount);
+    values.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        values[i] = read_number(fields[i + 1]);
+        if (values[i].form != Number::Form::empty && !values[i].is_number()) return false;
     }
+    return true;
 }
 
 }  // namespace
 
-void IdShapes::add(const std::vector<double>& values, std::size_t count) {
+void IdShapes::add(const std::vector<Number>& values, std::size_t count) {
     ++lines_;
     ++counts_[count];
     for (int p = 0; p < kLead && static_cast<std::size_t>(p) < count; ++p) {
-        double v = values[static_cast<std::size_t>(p)];
+        const Number& n = values[static_cast<std::size_t>(p)];
+        const double v = n.value;
         seen_[p] = true;
-        fits_[p][year] = fits_[p][year] && whole(v, 1000, 9999);
-        fits_[p][day] = fits_[p][day] && whole(v, 1, 366);
-        fits_[p][hhmm] = fits_[p][hhmm] && whole(v, 0, 2400) && std::fmod(v, 100.0) < 60;
-        fits_[p][seconds] = fits_[p][seconds] && v >= 0 && v < 60;
+        fits_[p][year] = fits_[p][year] && accepts(TimeField::year, n) && v >= 1000;
+        fits_[p][day] = fits_[p][day] && accepts(TimeField::day, n);
+        fits_[p][hhmm] = fits_[p][hhmm] && accepts(TimeField::hhmm, n) && v == std::trunc(v);
+        fits_[p][seconds] = fits_[p][seconds] && accepts(TimeField::seconds, n) && v < 60;
     }
+    auto value = [&](int p) {
+        const auto i = static_cast<std::size_t>(p);
+        return i < count && values[i].is_number() ? values[i].value : kNoValue;
+    };
     for (int p = 0; p + 1 < kLead && static_cast<std::size_t>(p + 1) < count; ++p) {
-        if (has_prev_ && values[p] == prev_[p]) {
+        if (has_prev_ && value(p) == prev_[p]) {
             ++repeats_[p];
-            if (values[p + 1] > prev_[p + 1]) ++rises_[p];
+            if (value(p + 1) > prev_[p + 1]) ++rises_[p];
         }
     }
-    for (int p = 0; p < kLead; ++p) {
-        prev_[p] = static_cast<std::size_t>(p) < count ? values[p]
-                                                       : std::numeric_limits<double>::quiet_NaN();
-    }
+    for (int p = 0; p < kLead; ++p) prev_[p] = value(p);
     has_prev_ = true;
 }
 
@@ -113,20 +117,21 @@ std::string IdShapes::counts_note(std::int32_t id, int taken) const {
 Layout infer_layout(InputStream& input, const std::string& source,
                     std::vector<std::string>* notes) {
     std::map<std::int32_t, IdShapes> ids;
-    std::vector<double> values;
+    LineFields fields;
+    std::vector<Number> values;
     std::string_view line;
     bool too_long = false;
     std::uint64_t lines = 0;
     while (input.next(line, too_long)) {
         ++lines;
-        // A line that starts with a null value or a slash leaves the ID unread.
-        std::int32_t id = std::numeric_limits<std::int32_t>::min();
+        std::int32_t id = 0;
         std::size_t count = 0;
-        if (too_long || !splitter::read_line_id(line, id)) continue;
-        if (id == std::numeric_limits<std::int32_t>::min()) continue;
+        if (too_long || std::memchr(line.data(), '\0', line.size()) != nullptr) continue;
+        fields.scan(line);
+        if (fields.empty() || !as_int32(read_number(fields[0]), id)) continue;
         auto it = ids.find(id);
         if (it == ids.end() && ids.size() >= kMaxIds) continue;
-        if (!read_all(line, values, count)) continue;
+        if (!read_all(fields, values, count)) continue;
         ids[id].add(values, count);
     }
     Layout layout;

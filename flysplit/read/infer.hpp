@@ -1,12 +1,15 @@
 // Inference of a layout from the input itself: the IDs present, each with its most common
-// value count (the larger on a tie; an ID alone counts for nothing), and its time fields found by
-// the values' shapes at the start of the array, in the order year, day, hhmm, seconds, where every
-// line of the ID agrees:
-//   year     a whole number of 4 digits
-//   day      a whole number 1 to 366
+// value count (the larger on a tie; an ID alone counts for nothing; empty values at a line's
+// end do not count), and its time fields found by the values' shapes at the start of the
+// array, in the order year, day, hhmm, seconds, where every line of the ID agrees. A shape
+// takes only values that the split accepts for that field (time_rules.hpp), and asks more:
+//   year     an integer text of 4 digits (1000 to 9999)
+//   day      an integer text 1 to 366
 //   hhmm     a whole number 0 to 2400 whose last two digits are below 60
 //   seconds  0 to below 60, right after hhmm, and only when lines of the same hhmm follow
 //            each other with rising seconds (a logger writing more than once a minute)
+// Lines that the split would reject as bad data (a value that is no number, a slash) are
+// left out.
 // Time fields count only when they give a time of day (hhmm) or a date (year and day).
 // Every other value is a column v1 ... vn.
 #pragma once
@@ -18,14 +21,15 @@
 
 #include "flysplit/layout/layout.hpp"
 #include "flysplit/read/input.hpp"
+#include "flysplit/read/number_text.hpp"
 
 namespace flysplit {
 
 // What inference learns about one ID from its lines.
 class IdShapes {
   public:
-    // Adds one line's values (after the ID; NaN where empty).
-    void add(const std::vector<double>& values, std::size_t count);
+    // Adds one line's values after the ID, the first `count` of them.
+    void add(const std::vector<Number>& values, std::size_t count);
     ArrayLayout layout(std::int32_t id) const;
     std::uint64_t lines() const { return lines_; }
     // Empty, or a note saying that the lines of `id` come in several value counts.

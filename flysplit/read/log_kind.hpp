@@ -7,7 +7,15 @@
 
 namespace flysplit {
 
-enum class LogKind { unreadable, bad_data, unknown_id, short_line, no_year, time_backwards };
+enum class LogKind {
+    unreadable,
+    bad_data,
+    unknown_id,
+    short_line,
+    no_year,
+    time_backwards,
+    extra_values
+};
 
 struct LogKindInfo {
     LogKind kind;
@@ -23,6 +31,7 @@ inline constexpr std::array kLogKindTable{
     LogKindInfo{LogKind::short_line, "short_line", true},
     LogKindInfo{LogKind::no_year, "no_year", true},
     LogKindInfo{LogKind::time_backwards, "time_backwards", false},
+    LogKindInfo{LogKind::extra_values, "extra_values", false},
 };
 inline constexpr int kLogKinds = static_cast<int>(kLogKindTable.size());
 

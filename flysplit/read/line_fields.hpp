@@ -1,0 +1,32 @@
+// The value texts of a logger line, found in one pass. Values are separated by a comma,
+// by blanks (spaces, tabs) or by both; blanks around a value are no part of it. A comma
+// with nothing before it gives an empty value (`1,,3`), and so does a comma that ends the
+// line (`1,2,`).
+//   "101, 2024 ,,5," -> "101", "2024", "", "5", ""      "  " -> none
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace flysplit {
+
+class LineFields {
+  public:
+    // Splits `line`; the values are views into it.
+    void scan(std::string_view line);
+
+    std::size_t size() const { return fields_.size(); }
+    bool empty() const { return fields_.empty(); }
+    std::string_view operator[](std::size_t i) const { return fields_[i]; }
+    // The index of the first value holding `c`, or size() when none does.
+    std::size_t first_holding(char c) const;
+    // The index of the last value that is not empty, plus one.
+    std::size_t filled() const;
+
+  private:
+    std::vector<std::string_view> fields_;
+    std::string_view line_;
+};
+
+}  // namespace flysplit
