@@ -19,6 +19,7 @@
 #include "flysplit/summary.hpp"
 #include "flysplit/write/csv_writer.hpp"
 #include "flysplit/write/look_writer.hpp"
+#include "flysplit/write/netcdf_writer.hpp"
 #include "flysplit/write/run_log.hpp"
 #include "flysplit/write/temp_files.hpp"
 #include "recio/text_field.hpp"
@@ -148,6 +149,20 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
     }
 }
 
+// What the netCDF file tells of the run.
+NetcdfRun netcdf_run(const Options& o) {
+    NetcdfRun r;
+    r.command_line = o.command_line;
+    r.inputs = o.files;
+    for (const std::string& f : o.files) {
+        std::error_code ec;
+        std::uintmax_t size = f == "-" ? 0 : fs::file_size(f, ec);
+        if (f == "-") ec = std::make_error_code(std::errc::not_supported);
+        r.input_bytes += ec ? (std::uint64_t{1} << 40) : size;
+    }
+    return r;
+}
+
 }  // namespace
 
 int run(const Options& o) {
@@ -190,9 +205,19 @@ int run(const Options& o) {
     if (!prepared) prepare_out_dir(o);
     const std::string stem = output_stem(o);
     SinkSet tables;
-    auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
-    const std::vector<std::string> csv_tables = csv_writer->outputs();
-    tables.add(std::move(csv_writer));
+    std::vector<std::string> csv_tables;
+    if (o.csv) {
+        auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
+        csv_tables = csv_writer->outputs();
+        tables.add(std::move(csv_writer));
+    }
+    NetcdfWriter* netcdf = nullptr;
+    if (o.netcdf) {
+        auto w = std::make_unique<NetcdfWriter>(layout, o.out_dir, stem, netcdf_run(o));
+        netcdf = w.get();
+        tables.add(std::move(w));
+        if (csv_tables.empty()) csv_tables.assign(layout.arrays.size(), netcdf->outputs()[0]);
+    }
     std::string look_path;
     if (o.look) {
         auto look = std::make_unique<LookWriter>(layout, o.out_dir, stem, o.files);
@@ -218,6 +243,10 @@ int run(const Options& o) {
     if (!o.quiet) {
         print_summary(std::cout, layout, tally, log, csv_tables, input->bytes_read(),
                       o.files.size());
+        if (netcdf != nullptr) {
+            std::cout << "netCDF: " << netcdf->outputs()[0] << "\n";
+            for (const std::string& note : netcdf->notes()) std::cout << note << "\n";
+        }
         if (o.look) std::cout << "look: " << look_path << "\n";
     }
     return kDone;
