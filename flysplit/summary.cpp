@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "recio/text_field.hpp"
+
 namespace flysplit {
 
 namespace {
@@ -48,7 +50,7 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
         } else {
             out << "  table " << a.name;
         }
-        out << ": " << t.rows[i] << " rows -> " << tables[i] << "\n";
+        out << ": " << t.rows[i] << " rows -> " << recio::shown_escaped(tables[i]) << "\n";
     }
     out << "rejected:";
     for (const LogKindInfo& k : kLogKindTable) {
@@ -64,7 +66,7 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
     } else {
         out << "time range: none\n";
     }
-    out << "log: " << log.entries() << " entries -> " << log.path() << "\n";
+    out << "log: " << log.entries() << " entries -> " << recio::shown_escaped(log.path()) << "\n";
 }
 
 }  // namespace flysplit
