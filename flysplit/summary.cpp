@@ -21,7 +21,7 @@ void print_table_files(std::ostream& out, const Tally& t, const RunLog& log) {
         if (!k.rejects && table_file_kind(k.kind)) out << " " << k.name << " " << log.count(k.kind);
     }
     out << "\n";
-    for (const std::string& n : t.notes) out << "  " << n << "\n";
+    for (const std::string& n : t.notes) out << "  " << recio::shown_escaped(n) << "\n";
 }
 
 }  // namespace
