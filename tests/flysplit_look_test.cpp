@@ -158,6 +158,22 @@ TEST(FlysplitLookDecimation, BucketsMatchADirectComputation) {
     }
 }
 
+TEST(FlysplitLookDecimation, AnArrayOfTimeFieldsAloneSpansItsRows) {
+    ArrayLayout a = one_column();
+    a.columns.clear();
+    a.values = 1;
+    a.time.seconds = 1;
+    ArrayLook look(a, 8);
+    for (double t : {100.0, 5000.0, 20.0}) {
+        const Instant at = instant(t);
+        look.add(Row{0, &at, 1, {}, {}, {}});
+    }
+    std::uint64_t rows = 0;
+    for (std::size_t b = 0; b < look.grid().size(); ++b) rows += look.span(b).rows;
+    EXPECT_EQ(rows, 3u);
+    EXPECT_EQ(look.columns(), 0u);
+}
+
 TEST(FlysplitLookDecimation, SentinelsAreCountedByKind) {
     ArrayLayout a = one_column();
     ArrayLook look(a, 4);

@@ -11,22 +11,30 @@
 
 namespace flysplit {
 
-// Folds storage of n buckets (each `stride` cells) into n/2 buckets of twice the width:
-// cells of buckets 2i and 2i+1 merge into bucket i, or into n/2 + i when the grid grew
-// towards earlier times. merge(a, b) merges b, the later bucket, into a.
+// Folds storage of n buckets (each `stride` cells) into n/2 buckets of twice the width, in
+// place: cells of buckets 2i and 2i+1 merge into bucket i, or into n/2 + i when the grid grew
+// towards earlier times; the other half is emptied. merge(a, b) merges b, the later bucket,
+// into a.
 template <class T, class Merge>
 void fold_pairs(std::vector<T>& v, std::size_t stride, bool grew_earlier, Merge&& merge) {
+    if (stride == 0) return;  // an array of time fields alone has no cells
     const std::size_t half = v.size() / stride / 2;
-    const std::size_t at = grew_earlier ? half : 0;
-    std::vector<T> out(v.size());
-    for (std::size_t i = 0; i < half; ++i) {
+    const auto fold_one = [&](std::size_t i, std::size_t to) {
         for (std::size_t c = 0; c < stride; ++c) {
-            T m = std::move(v[2 * i * stride + c]);
+            T m = v[2 * i * stride + c];
             merge(m, v[(2 * i + 1) * stride + c]);
-            out[(at + i) * stride + c] = std::move(m);
+            v[to * stride + c] = m;
         }
+    };
+    // Bucket n/2 + i lies past its sources 2i and 2i+1, and bucket i not past them: walking
+    // down, or up, reads every source before it is overwritten.
+    if (grew_earlier) {
+        for (std::size_t i = half; i-- > 0;) fold_one(i, half + i);
+        std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(half * stride), T{});
+    } else {
+        for (std::size_t i = 0; i < half; ++i) fold_one(i, i);
+        std::fill(v.begin() + static_cast<std::ptrdiff_t>(half * stride), v.end(), T{});
     }
-    v.swap(out);
 }
 
 class BucketGrid {
