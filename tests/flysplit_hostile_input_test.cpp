@@ -83,8 +83,9 @@ TEST(FlysplitHostileInput, BoundsLeaveLayoutsAlone) {
     const std::string dots = repeated(".", 40);
     write_file(
         dir / "layout.toml",
-        "# [[[[ " + dots +
-            " {{{{\n"
+        "# [[[[ " + dots + " {{{{\n" + "[attributes]\ntitle = \"\"\"a \\\"\"\" [[[" + dots +
+            "\n{{{ \"\"\"\"\"\nsummary = '''[[[" + dots +
+            "'''\n"
             "[2147483647]\nvalues = 2\ncolumns = [\"" +
             dots + "\", '[[[" + dots +
             "']\n"
