@@ -173,6 +173,37 @@ NetcdfRun netcdf_run(const Options& o) {
     return r;
 }
 
+// The writers that --format and --look chose, and what the summary names of them.
+struct ChosenWriters {
+    std::vector<std::string> table_files;  // per array
+    NetcdfWriter* netcdf = nullptr;
+    std::string look_path;
+};
+
+ChosenWriters add_writers(const Options& o, const Layout& layout, const std::string& stem,
+                          SinkSet& tables) {
+    ChosenWriters chosen;
+    std::vector<std::string>& csv_tables = chosen.table_files;
+    if (o.csv) {
+        auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
+        csv_tables = csv_writer->outputs();
+        tables.add(std::move(csv_writer));
+    }
+    if (o.netcdf) {
+        auto w = std::make_unique<NetcdfWriter>(layout, o.out_dir, stem, netcdf_run(o));
+        chosen.netcdf = w.get();
+        tables.add(std::move(w));
+        if (csv_tables.empty())
+            csv_tables.assign(layout.arrays.size(), chosen.netcdf->outputs()[0]);
+    }
+    if (o.look) {
+        auto look = std::make_unique<LookWriter>(layout, o.out_dir, stem, o.files);
+        chosen.look_path = look->outputs().front();
+        tables.add(std::move(look));
+    }
+    return chosen;
+}
+
 // The layout inferred from the input, its notes on standard error; for a split, `input`
 // becomes the input to read again (`prepared`: the output folder is ready).
 Layout inferred_layout(const Options& o, const std::vector<std::string>& files,
@@ -233,25 +264,10 @@ int run(const Options& o) {
     if (!prepared) prepare_out_dir(o);
     const std::string stem = output_stem(o);
     SinkSet tables;
-    std::vector<std::string> csv_tables;
-    if (o.csv) {
-        auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
-        csv_tables = csv_writer->outputs();
-        tables.add(std::move(csv_writer));
-    }
-    NetcdfWriter* netcdf = nullptr;
-    if (o.netcdf) {
-        auto w = std::make_unique<NetcdfWriter>(layout, o.out_dir, stem, netcdf_run(o));
-        netcdf = w.get();
-        tables.add(std::move(w));
-        if (csv_tables.empty()) csv_tables.assign(layout.arrays.size(), netcdf->outputs()[0]);
-    }
-    std::string look_path;
-    if (o.look) {
-        auto look = std::make_unique<LookWriter>(layout, o.out_dir, stem, o.files);
-        look_path = look->outputs().front();
-        tables.add(std::move(look));
-    }
+    const ChosenWriters chosen = add_writers(o, layout, stem, tables);
+    const std::vector<std::string>& csv_tables = chosen.table_files;
+    NetcdfWriter* netcdf = chosen.netcdf;
+    const std::string& look_path = chosen.look_path;
     RunLog log((fs::path(o.out_dir) / (stem + "_log.csv")).string());
     std::vector<std::string> outputs = tables.outputs();
     outputs.push_back(log.path());
