@@ -372,3 +372,18 @@ TEST(FlysplitTable, LayoutEntriesForTables) {
             << c.what << ": " << r.out;
     }
 }
+
+// The page's summary carries the environment line of the table.
+TEST(FlysplitTable, PageSummaryNamesTheLogger) {
+    ScratchDir dir("fs_toa5_look");
+    write_file(dir / "t.dat", toa5("met", with(one_field(), {"\"2024-03-01 00:15:00\",1,1"})));
+    RunResult r = flysplit(dir, {"--look", "t.dat"});
+    if (r.exit_status == 2 && r.err.find("without uPlot") != std::string::npos) {
+        GTEST_SKIP() << "built without uPlot (scripts/setup look)";
+    }
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(read_file(dir / "t_look.html")
+                  .find("\"logger\":\"station ST1; model CR1000X; serial_number 4321; os "
+                        "CR1000X.Std.04; program CPU:met.CR1X; program_signature 777; table met\""),
+              std::string::npos);
+}
