@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "flysplit/layout/layout.hpp"
+#include "flysplit/read/calendar.hpp"
 #include "flysplit/write/atomic_file.hpp"
 #include "flysplit/write/table_sink.hpp"
 
@@ -28,6 +29,7 @@ class CsvWriter : public TableSink {
 
   private:
     std::vector<std::unique_ptr<AtomicFile>> files_;
+    IsoFormatter iso_;
 };
 
 }  // namespace flysplit
