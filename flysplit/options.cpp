@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "flysplit/failure.hpp"
+#include "recio/text_field.hpp"
 
 namespace flysplit {
 
@@ -16,11 +17,48 @@ constexpr const char* kAbout =
     "Several files are read as one stream, in the order given. Exit status: 0 done (rejected\n"
     "lines are logged, not failures), 1 a run-time failure, 2 a usage or layout error.";
 
+// The command line as one text, arguments with blanks or quotes in single quotes.
+std::string command_line(int argc, char** argv) {
+    std::string out;
+    for (int i = 0; i < argc; ++i) {
+        // The program by its name, not by where it was installed.
+        std::string_view arg = i == 0 ? std::string_view("flysplit") : std::string_view(argv[i]);
+        if (i > 0) out += ' ';
+        if (!arg.empty() && arg.find_first_of(" \t\n'\"\\$`") == std::string_view::npos) {
+            out += arg;
+            continue;
+        }
+        out += '\'';
+        for (char c : arg) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        out += '\'';
+    }
+    return out;
+}
+
+// --format: "csv", "netcdf", or both joined by a comma.
+bool parse_format(const std::string& text, Options& o) {
+    o.csv = o.netcdf = false;
+    std::string_view rest = text;
+    while (true) {
+        std::size_t comma = rest.find(',');
+        std::string_view word = rest.substr(0, comma);
+        if (word == "csv") {
+            o.csv = true;
+        } else if (word == "netcdf") {
+            o.netcdf = true;
+        } else {
+            return false;
+        }
+        if (comma == std::string_view::npos) return true;
+        rest.remove_prefix(comma + 1);
+    }
+}
+
 }  // namespace
 
 std::optional<int> parse_options(int argc, char** argv, Options& o) {
     CLI::App app(kAbout, "flysplit");
-    std::string layout, stem;
+    std::string layout, stem, format = "csv";
     int year = 0;
     app.add_option("FILE", o.files, "logger files, read as one stream (none with --show-layout)");
     auto* lay = app.add_option("--layout", layout,
@@ -35,6 +73,11 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     auto* st = app.add_option("--stem", stem,
                               "output stem (default: the first file's name "
                               "without its extension)");
+    app.add_option("--format", format,
+                   "outputs: csv (a CSV table per array), netcdf (<stem>.nc, CF and ACDD), "
+                   "or csv,netcdf (default csv; the log CSV is always written)");
+    app.add_flag("--look", o.look,
+                 "also write <out>/<stem>_look.html, a page that draws every column");
     app.add_flag("-q,--quiet", o.quiet, "no summary, progress or notes");
     app.set_version_flag("--version", kVersion);
     try {
@@ -47,11 +90,17 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
         std::cerr << "flysplit: FILE is required (see --help)\n";
         return static_cast<int>(kUsageFailure);
     }
+    if (!parse_format(format, o)) {
+        std::cerr << "flysplit: --format '" << format << "': give csv, netcdf or csv,netcdf\n";
+        return static_cast<int>(kUsageFailure);
+    }
+    o.command_line = command_line(argc, argv);
     if (lay->count() > 0) o.layout = layout;
     if (y->count() > 0) o.year = year;
     if (st->count() > 0) {
         if (stem.empty() || stem == "." || stem == ".." || stem.find('/') != std::string::npos) {
-            std::cerr << "flysplit: --stem '" << stem << "' is no file name part\n";
+            std::cerr << "flysplit: --stem '" << recio::shown_escaped(stem)
+                      << "' is no file name part\n";
             return static_cast<int>(kUsageFailure);
         }
         o.stem = stem;

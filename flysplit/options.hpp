@@ -16,6 +16,11 @@ struct Options {
     std::optional<int> year;
     std::optional<std::string> stem;
     bool quiet = false;
+    // --format: the outputs (CSV tables, a netCDF file or both).
+    bool csv = true;
+    bool netcdf = false;
+    std::string command_line;  // as the netCDF file's history tells it
+    bool look = false;         // also write the quick-look page
 };
 
 // Parses the command line into `o`. Returns an exit status when the program is to end now

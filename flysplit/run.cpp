@@ -18,8 +18,11 @@
 #include "flysplit/read/input.hpp"
 #include "flysplit/summary.hpp"
 #include "flysplit/write/csv_writer.hpp"
+#include "flysplit/write/look_writer.hpp"
+#include "flysplit/write/netcdf_writer.hpp"
 #include "flysplit/write/run_log.hpp"
 #include "flysplit/write/temp_files.hpp"
+#include "recio/text_field.hpp"
 
 namespace flysplit {
 
@@ -67,7 +70,8 @@ void prepare_out_dir(const Options& o) {
     std::size_t removed = sweep_stale_temps(o.out_dir);
     if (removed > 0 && !o.quiet) {
         std::cerr << "flysplit: removed " << removed
-                  << " temporary files that interrupted runs left in " << o.out_dir << "\n";
+                  << " temporary files that interrupted runs left in "
+                  << recio::shown_escaped(o.out_dir) << "\n";
     }
 }
 
@@ -145,6 +149,20 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
     }
 }
 
+// What the netCDF file tells of the run.
+NetcdfRun netcdf_run(const Options& o) {
+    NetcdfRun r;
+    r.command_line = o.command_line;
+    r.inputs = o.files;
+    for (const std::string& f : o.files) {
+        std::error_code ec;
+        std::uintmax_t size = f == "-" ? 0 : fs::file_size(f, ec);
+        if (f == "-") ec = std::make_error_code(std::errc::not_supported);
+        r.input_bytes += ec ? (std::uint64_t{1} << 40) : size;
+    }
+    return r;
+}
+
 }  // namespace
 
 int run(const Options& o) {
@@ -153,6 +171,11 @@ int run(const Options& o) {
         std::cout << layout_to_toml(load_layout(*o.layout));
         return kDone;
     }
+    if (o.look && !look_available()) {
+        throw Failure(kUsageFailure,
+                      "--look: this flysplit was built without uPlot, which the page needs "
+                      "(scripts/setup look installs it; then build again)");
+    }
     auto input = std::make_unique<InputStream>(o.files);
     Layout layout;
     bool prepared = false;
@@ -160,7 +183,8 @@ int run(const Options& o) {
         layout = load_layout(*o.layout);
     } else {
         prepared = !o.infer && copy_for_second_reading(o, *input);
-        layout = infer_layout(*input, describe_inputs(o.files));
+        std::vector<std::string> notes;
+        layout = infer_layout(*input, describe_inputs(o.files), &notes);
         if (layout.arrays.empty()) {
             throw Failure(kUsageFailure,
                           describe_inputs(o.files) + ": no array found to infer a layout from");
@@ -168,6 +192,9 @@ int run(const Options& o) {
         if (!o.infer && !o.quiet) {
             std::cerr << "flysplit: no --layout given: the layout is inferred from the input "
                          "(--infer prints it)\n";
+        }
+        for (const std::string& note : notes) {
+            if (!o.quiet) std::cerr << "flysplit: " << note << "\n";
         }
         if (!o.infer) input = input->again();
     }
@@ -178,9 +205,25 @@ int run(const Options& o) {
     if (!prepared) prepare_out_dir(o);
     const std::string stem = output_stem(o);
     SinkSet tables;
-    auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
-    const std::vector<std::string> csv_tables = csv_writer->outputs();
-    tables.add(std::move(csv_writer));
+    std::vector<std::string> csv_tables;
+    if (o.csv) {
+        auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
+        csv_tables = csv_writer->outputs();
+        tables.add(std::move(csv_writer));
+    }
+    NetcdfWriter* netcdf = nullptr;
+    if (o.netcdf) {
+        auto w = std::make_unique<NetcdfWriter>(layout, o.out_dir, stem, netcdf_run(o));
+        netcdf = w.get();
+        tables.add(std::move(w));
+        if (csv_tables.empty()) csv_tables.assign(layout.arrays.size(), netcdf->outputs()[0]);
+    }
+    std::string look_path;
+    if (o.look) {
+        auto look = std::make_unique<LookWriter>(layout, o.out_dir, stem, o.files);
+        look_path = look->outputs().front();
+        tables.add(std::move(look));
+    }
     RunLog log((fs::path(o.out_dir) / (stem + "_log.csv")).string());
     std::vector<std::string> outputs = tables.outputs();
     outputs.push_back(log.path());
@@ -200,6 +243,11 @@ int run(const Options& o) {
     if (!o.quiet) {
         print_summary(std::cout, layout, tally, log, csv_tables, input->bytes_read(),
                       o.files.size());
+        if (netcdf != nullptr) {
+            std::cout << "netCDF: " << netcdf->outputs()[0] << "\n";
+            for (const std::string& note : netcdf->notes()) std::cout << note << "\n";
+        }
+        if (o.look) std::cout << "look: " << look_path << "\n";
     }
     return kDone;
 }
@@ -210,7 +258,8 @@ int main_program(int argc, char** argv) {
     try {
         return run(o);
     } catch (const Failure& f) {
-        std::cerr << "flysplit: " << f.what() << "\n";
+        // A file name may hold control characters: the message stays one line.
+        std::cerr << "flysplit: " << recio::shown_escaped(f.what()) << "\n";
         return f.status;
     } catch (const std::bad_alloc&) {
         std::cerr << "flysplit: out of memory\n";

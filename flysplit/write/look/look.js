@@ -1,0 +1,302 @@
+// flysplit's quick-look page: draws the run's data (the JSON in #look-data) with uPlot, one
+// panel per column on one shared UTC time axis, and the run's summary above. When done it
+// sets data-look="ok" and data-panels (the column panels drawn) on <body>; when drawing
+// fails, data-look="error" and the reason on the page.
+(function () {
+  "use strict";
+
+  const body = document.body;
+  let failed = false;
+
+  function fail(err) {
+    if (failed) return;
+    failed = true;
+    body.setAttribute("data-look", "error");
+    const box = el("div", { class: "look-error", role: "alert" },
+      "The quick look could not be drawn: " + (err && err.message ? err.message : String(err)));
+    body.prepend(box);
+  }
+  window.addEventListener("error", (e) => fail(e.error || e.message));
+
+  // An element with attributes and children (text children become text nodes, never markup).
+  function el(tag, attrs, ...kids) {
+    const e = document.createElement(tag);
+    for (const [k, v] of Object.entries(attrs || {})) e.setAttribute(k, String(v));
+    for (const kid of kids) e.append(kid);
+    return e;
+  }
+
+  function iso(t) {
+    return new Date(Math.round(t * 1000)).toISOString().replace(".000Z", "Z");
+  }
+
+  function duration(s) {
+    if (s < 1) return +(s * 1000).toPrecision(4) + " ms";
+    if (s < 120) return +s.toPrecision(4) + " s";
+    if (s < 7200) return +(s / 60).toPrecision(4) + " min";
+    if (s < 172800) return +(s / 3600).toPrecision(4) + " h";
+    return +(s / 86400).toPrecision(4) + " days";
+  }
+
+  function value(v) {
+    return v == null ? "–" : String(+v.toPrecision(7));
+  }
+
+  const palette = ["#1b6ac9", "#c9341b", "#2a9d3c", "#8a3fc9", "#c98a1b", "#1bb0c9"];
+
+  // ---- the summary -------------------------------------------------------------------
+  function row(table, head, cell, attrs) {
+    table.append(el("tr", {}, el("th", {}, head), el("td", attrs || {}, cell)));
+  }
+
+  function summary(d) {
+    const t = el("table", { class: "summary", id: "summary" });
+    row(t, "inputs", d.inputs.join(", "));
+    row(t, "layout", d.layout);
+    row(t, "lines read", String(d.lines), { class: "n", "data-summary": "lines" });
+    const log = d.log;
+    log.kinds.forEach((k, i) => {
+      const name = log.rejects[i] ? "rejected: " + k : k.replace("_", " ");
+      const attrs = { class: "n" };
+      attrs[log.rejects[i] ? "data-rejected" : "data-summary"] = k;
+      row(t, name, String(log.counts[i]), attrs);
+    });
+    row(t, "time range", d.range ? iso(d.tRef + d.range[0]) + " to " + iso(d.tRef + d.range[1])
+      : "no row has a time", { "data-summary": "range" });
+    const a = el("table", { class: "summary", id: "arrays" },
+      el("tr", {}, ...["array", "ID", "rows", "rows without time", "median interval", "gaps",
+        "longest gaps"].map((h) => el("th", {}, h))));
+    for (const arr of d.arrays) {
+      const gaps = el("ul", {});
+      for (const [from, to] of arr.gaps.slice(0, 10)) {
+        gaps.append(el("li", { "data-summary": "gap", "data-array": arr.name },
+          iso(d.tRef + from) + " to " + iso(d.tRef + to) + " (" + duration(to - from) + ")"));
+      }
+      a.append(el("tr", { "data-array": arr.name },
+        el("td", {}, arr.name), el("td", { class: "n" }, String(arr.id)),
+        el("td", { class: "n", "data-summary": "rows" }, String(arr.rows)),
+        el("td", { class: "n" }, String(arr.untimed)),
+        el("td", { class: "n", "data-summary": "median" },
+          arr.median > 0 ? duration(arr.median) : "–"),
+        el("td", { class: "n", "data-summary": "gaps" }, String(arr.gapCount)),
+        el("td", {}, gaps)));
+    }
+    return [t, a];
+  }
+
+  function key() {
+    const item = (cls, text) => el("span", {}, el("i", { class: cls }), text);
+    return el("p", { class: "key" },
+      item("mark-rejected", "rejected lines"), item("mark-backwards", "time going backwards"),
+      item("gap-band", "gap (longer than twice the median interval)"),
+      item("mark-missing", "missing (first sentinel)"),
+      item("mark-over", "over range (other sentinels)"),
+      "Drag to zoom, double-click to see all.");
+  }
+
+  // Axis labels in UTC on a 24-hour clock, with the date under the first label of a day.
+  function timeLabels(u, splits, axisIdx, space, incr) {
+    let day = "";
+    return splits.map((t) => {
+      const s = iso(t);
+      const clock = incr >= 86400 ? "" : incr >= 60 ? s.slice(11, 16) : s.slice(11, 19);
+      const date = s.slice(0, 10);
+      const label = date !== day ? (clock ? clock + "\n" + date : date) : clock;
+      day = date;
+      return label;
+    });
+  }
+
+  // ---- the charts ----------------------------------------------------------------------
+  const charts = [];
+  let full = [0, 1];
+  let syncing = false;
+
+  function setAll(min, max) {
+    syncing = true;
+    try {
+      for (const c of charts) c.u.setScale("x", { min, max });
+    } finally {
+      syncing = false;
+    }
+  }
+
+  function place(c) {
+    const u = c.u;
+    const w = parseFloat(u.over.style.width) || u.over.clientWidth;
+    for (const m of c.marks) {
+      const a = u.valToPos(m.from, "x");
+      const b = m.to === undefined ? a : u.valToPos(m.to, "x");
+      const shown = b >= 0 && a <= w;
+      m.el.style.display = shown ? "" : "none";
+      if (!shown) continue;
+      m.el.style.left = Math.max(a, 0) + "px";
+      if (m.to !== undefined) m.el.style.width = Math.max(Math.min(b, w) - Math.max(a, 0), 1) + "px";
+    }
+  }
+
+  function options(width, height, label, color, yAxis) {
+    return {
+      width, height,
+      tzDate: (ts) => uPlot.tzDate(new Date(ts * 1e3), "Etc/UTC"),
+      cursor: {
+        sync: { key: "look" },
+        drag: { x: true, y: false },
+        bind: { dblclick: () => () => { setAll(full[0], full[1]); return null; } },
+      },
+      scales: { x: { time: true } },
+      series: [
+        { value: (u, v) => (v == null ? "–" : iso(v)) },
+        { label, stroke: color, width: 1, spanGaps: false, points: { show: false },
+          value: (u, v) => value(v) },
+      ],
+      axes: [{ values: timeLabels }, Object.assign({ size: 80 }, yAxis)],
+      hooks: {
+        setScale: [(u, k) => {
+          if (k !== "x") return;
+          const c = charts.find((x) => x.u === u);
+          if (c) place(c);
+          if (!syncing && c) setAll(u.scales.x.min, u.scales.x.max);
+        }],
+      },
+    };
+  }
+
+  function chart(parent, opts, data) {
+    const u = new uPlot(opts, data, parent);
+    const c = { u, marks: [] };
+    charts.push(c);
+    return c;
+  }
+
+  function addMark(c, cls, attrs, title, from, to) {
+    const e = el("span", Object.assign({ class: cls, title }, attrs));
+    c.u.over.append(e);
+    c.marks.push({ el: e, from, to });
+  }
+
+  // The M4 values of a column as points: four per bucket in time order, one where all four
+  // are alike, and a null where the line breaks (a gap before or inside the bucket).
+  function points(d, arr, col) {
+    const xs = [], ys = [];
+    const before = new Set(col.bb), inside = new Set(col.bi);
+    col.v.forEach((v, k) => {
+      if (v === null) return;
+      const tf = d.tRef + arr.tf[k], tl = d.tRef + arr.tl[k];
+      if (before.has(k) && xs.length) {
+        xs.push((xs[xs.length - 1] + tf) / 2);
+        ys.push(null);
+      }
+      const vs = typeof v === "number" ? [v, v, v, v] : v;
+      if (tl === tf && !inside.has(k)) {
+        xs.push(tf, tf, tf, tf);
+        ys.push(...vs);
+        return;
+      }
+      const step = (tl - tf) / 3;
+      xs.push(tf, tf + step);
+      ys.push(vs[0], vs[1]);
+      if (inside.has(k)) {
+        xs.push(tf + 1.5 * step);
+        ys.push(null);
+      }
+      xs.push(tf + 2 * step, tl);
+      ys.push(vs[2], vs[3]);
+    });
+    return [xs, ys];
+  }
+
+  function timeline(d, parent, width) {
+    const opts = options(width, 100, "log", "transparent",
+      { splits: () => [0.5], values: () => ["log"], grid: { show: false }, ticks: { show: false } });
+    opts.scales.y = { auto: false, range: [0, 1] };
+    opts.series[1].value = () => "";
+    const c = chart(parent, opts, [full.slice(), [0.5, 0.5]]);
+    const log = d.log;
+    const back = log.kinds.indexOf("time_backwards");
+    const rejected = (counts) => counts.reduce((s, n, i) => s + (log.rejects[i] ? n : 0), 0);
+    const early = rejected(log.before);
+    if (early > 0) {
+      addMark(c, "mark mark-rejected", { "data-mark": "rejected", "data-count": early },
+        early + " rejected lines before the first time", full[0]);
+    }
+    for (const [t, counts] of log.marks) {
+      const n = rejected(counts);
+      const at = d.tRef + t;
+      if (n > 0) {
+        addMark(c, "mark mark-rejected", { "data-mark": "rejected", "data-count": n },
+          n + " rejected lines near " + iso(at), at);
+      }
+      if (back >= 0 && counts[back] > 0) {
+        addMark(c, "mark mark-backwards", { "data-mark": "backwards", "data-count": counts[back] },
+          counts[back] + " times going backwards near " + iso(at), at);
+      }
+    }
+  }
+
+  function panel(d, arr, col, parent, width, color) {
+    const units = col.units ? " [" + col.units + "]" : "";
+    const box = el("div", { class: "panel", "data-array": arr.name, "data-column": col.name },
+      el("div", { class: "panel-title" }, col.name + units,
+        el("small", {}, col.longName || "")));
+    parent.append(box);
+    const c = chart(box, options(width, 130, col.name, color, {}), points(d, arr, col));
+    for (const [from, to] of arr.gaps) {
+      addMark(c, "gap-band", { "data-mark": "gap" }, "gap " + iso(d.tRef + from) + " to " +
+        iso(d.tRef + to), d.tRef + from, d.tRef + to);
+    }
+    const mid = (k) => d.tRef + (arr.tf[k] + arr.tl[k]) / 2;
+    const first = arr.sentinels.length ? value(arr.sentinels[0]) : "";
+    const others = arr.sentinels.slice(1).map(value).join(", ");
+    for (const [k, n] of col.miss) {
+      addMark(c, "mark mark-missing", { "data-mark": "missing", "data-count": n },
+        n + " missing (" + first + ") near " + iso(mid(k)), mid(k));
+    }
+    for (const [k, n] of col.over) {
+      addMark(c, "mark mark-over", { "data-mark": "over", "data-count": n },
+        n + " over range (" + others + ") near " + iso(mid(k)), mid(k));
+    }
+  }
+
+  function draw(d) {
+    document.title = "flysplit quick look: " + d.stem;
+    body.append(el("h1", {}, "flysplit quick look: " + d.stem), ...summary(d), key());
+    let panels = 0;
+    if (!d.range) {
+      body.append(el("p", {}, "No row has a time: there is nothing to draw."));
+    } else {
+      full = [d.tRef + d.range[0], d.tRef + d.range[1]];
+      if (full[1] <= full[0]) full = [full[0] - 1, full[1] + 1];
+      const width = Math.max(600, Math.min(document.documentElement.clientWidth - 40, 2400));
+      const charts_box = el("div", { id: "charts" });
+      body.append(charts_box);
+      timeline(d, charts_box, width);
+      d.arrays.forEach((arr, i) => {
+        if (arr.rows === arr.untimed) return;
+        charts_box.append(el("h2", { "data-array": arr.name }, "array " + arr.name + " (ID " +
+          arr.id + "): " + arr.rows + " rows"));
+        for (const col of arr.columns) {
+          panel(d, arr, col, charts_box, width, palette[i % palette.length]);
+          ++panels;
+        }
+      });
+      setAll(full[0], full[1]);
+    }
+    body.append(el("p", { class: "credit" }, "Drawn with uPlot (MIT licence, in this page's source)."));
+    return panels;
+  }
+
+  try {
+    const d = JSON.parse(document.getElementById("look-data").textContent);
+    const panels = draw(d);
+    // uPlot draws in a task of its own: place the marks and report once it has.
+    setTimeout(() => {
+      if (failed) return;
+      charts.forEach(place);
+      body.setAttribute("data-panels", String(panels));
+      body.setAttribute("data-look", "ok");
+    }, 0);
+  } catch (err) {
+    fail(err);
+  }
+})();

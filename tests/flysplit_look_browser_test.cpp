@@ -1,0 +1,171 @@
+// The quick-look page in a real browser: headless Chromium loads the page of a small flight
+// with a planted gap, a clock going back, both kinds of sentinel and rejected lines, and the
+// test reads the drawn document. Skipped when Chromium is missing, except under CI.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "flysplit/write/look_writer.hpp"
+#include "support/run_program.hpp"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path find_chromium() {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path != nullptr ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        for (const char* name : {"chromium", "chromium-browser"}) {
+            fs::path p = fs::path(dir) / name;
+            if (!dir.empty() && fs::exists(p)) return p;
+        }
+    }
+    return {};
+}
+
+// Two arrays: "nav" timed every second from 2025-03-01T00:00:00Z with a gap of two minutes,
+// one row a second back in time, -6999 in t_air and 6999 in p; "hk" untimed every tenth
+// row, with a status word and a column name that tries to close the script element.
+const char* kLayout =
+    "[1]\nname = \"nav\"\nvalues = 6\ntime = { year = 1, day = 2, hhmm = 3, seconds = 4 }\n"
+    "columns = [\"t_air\", \"p\"]\n"
+    "[2]\nname = \"hk\"\nvalues = 2\ncolumns = [\"v</script><img src=x onerror=alert(1)>\", "
+    "\"w\"]\nstatus = { positions = [2], bits = 2 }\n";
+
+std::string flight() {
+    std::string in;
+    auto nav = [&](int s, const std::string& t_air, const std::string& p) {
+        in += "1,2025,60," + std::to_string(s / 3600 * 100 + s / 60 % 60) + "," +
+              std::to_string(s % 60) + "," + t_air + "," + p + "\n";
+    };
+    for (int s = 0; s < 600; ++s) {
+        if (s >= 300 && s < 420) continue;  // the gap: 00:04:59 to 00:07:00
+        nav(s, s == 100 ? "-6999" : std::to_string(s % 17), s == 200 ? "6999" : "1000.5");
+        if (s == 500) nav(499, "1", "1000");  // back from 00:08:20 to 00:08:19
+        if (s % 10 == 0) in += "2,12.5," + std::to_string(s / 10 % 4) + "\n";
+        if (s == 50) in += "1,2025,x,0,0,1,1\n9,1,2\n";  // bad data, unknown ID
+    }
+    return in;
+}
+
+// The start tags that carry `attr` (e.g. data-mark="gap") in a dumped document.
+std::vector<std::string> tags_with(const std::string& dom, const std::string& attr) {
+    std::vector<std::string> out;
+    for (std::size_t at = dom.find(attr); at != std::string::npos; at = dom.find(attr, at + 1)) {
+        const std::size_t open = dom.rfind('<', at);
+        out.push_back(dom.substr(open, dom.find('>', at) - open + 1));
+    }
+    return out;
+}
+
+// The text of the element whose start tag holds `attr`.
+std::string text_of(const std::string& dom, const std::string& attr) {
+    const std::size_t at = dom.find(attr);
+    if (at == std::string::npos) return "(none)";
+    const std::size_t from = dom.find('>', at) + 1;
+    return dom.substr(from, dom.find('<', from) - from);
+}
+
+class LookBrowser : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        chromium_ = find_chromium();
+        const bool ci = std::getenv("CI") != nullptr;
+        if (chromium_.empty() || !flysplit::look_available()) {
+            const char* why = chromium_.empty() ? "Chromium is not installed (scripts/setup test)"
+                                                : "flysplit was built without uPlot";
+            if (ci) FAIL() << why;
+            GTEST_SKIP() << why;
+        }
+    }
+
+    // Runs Chromium headless on the page with a fresh profile; `extra`: what to do.
+    RunResult chromium(const ScratchDir& dir, const std::string& page,
+                       std::vector<std::string> extra) {
+        const std::string profile = (dir / ("profile" + std::to_string(++runs_))).string();
+        std::vector<std::string> args = {"120",
+                                         chromium_.string(),
+                                         "--headless",
+                                         "--no-sandbox",
+                                         "--disable-gpu",
+                                         "--no-first-run",
+                                         "--disable-background-networking",
+                                         "--disable-component-update",
+                                         "--disable-sync",
+                                         "--user-data-dir=" + profile,
+                                         "--virtual-time-budget=10000",
+                                         "--enable-logging=stderr",
+                                         "--v=0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        args.push_back("file://" + fs::absolute(dir / page).string());
+        return run_program("/usr/bin/timeout", dir.path(), "", {}, args);
+    }
+
+    fs::path chromium_;
+    int runs_ = 0;
+};
+
+}  // namespace
+
+TEST_F(LookBrowser, DrawsEveryColumnWithTheSummaryAndTheMarks) {
+    ScratchDir dir("fs_look_browser");
+    write_file(dir / "layout.toml", kLayout);
+    write_file(dir / "flight.dat", flight());
+    RunResult run = run_program(built_program("flysplit/flysplit"), dir.path(), "", {},
+                                {"--layout", "layout.toml", "--look", "-q", "flight.dat"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+
+    RunResult r = chromium(dir, "flight_look.html", {"--dump-dom"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string& dom = r.out;
+    ASSERT_NE(dom.find("<body data-look=\"ok\" data-panels=\"6\">"), std::string::npos)
+        << dom.substr(0, 4000);
+
+    // Every line is counted: 480 + 1 nav rows, 48 hk rows, 2 rejected lines.
+    EXPECT_EQ(text_of(dom, "data-summary=\"lines\""), "531");
+    EXPECT_EQ(text_of(dom, "data-rejected=\"bad_data\""), "1");
+    EXPECT_EQ(text_of(dom, "data-rejected=\"unknown_id\""), "1");
+    EXPECT_EQ(text_of(dom, "data-summary=\"time_backwards\""), "1");
+    EXPECT_EQ(text_of(dom, "data-summary=\"rows\""), "481");
+    EXPECT_EQ(text_of(dom, "data-summary=\"median\""), "1 s");
+    EXPECT_EQ(text_of(dom, "data-summary=\"gaps\""), "1");
+    EXPECT_EQ(text_of(dom, "data-summary=\"gap\" data-array=\"nav\""),
+              "2025-03-01T00:04:59Z to 2025-03-01T00:07:00Z (2.017 min)");
+
+    // The marks, drawn inside the plotting area (not hidden as out of view).
+    for (const char* mark : {"gap", "backwards", "rejected", "missing", "over"}) {
+        const std::vector<std::string> tags =
+            tags_with(dom, std::string("data-mark=\"") + mark + "\"");
+        EXPECT_FALSE(tags.empty()) << mark;
+        for (const std::string& t : tags) {
+            EXPECT_EQ(t.find("display: none"), std::string::npos) << t;
+            EXPECT_NE(t.find("left: "), std::string::npos) << t;
+        }
+    }
+    EXPECT_NE(dom.find("1 missing (-6999) near 2025-03-01T00:01:40Z"), std::string::npos);
+    EXPECT_NE(dom.find("1 over range (6999) near 2025-03-01T00:03:20Z"), std::string::npos);
+    EXPECT_NE(dom.find("1 times going backwards near 2025-03-01T00:08:19Z"), std::string::npos);
+    // A column name is text on the page, never markup.
+    EXPECT_EQ(dom.find("<img"), std::string::npos);
+    EXPECT_NE(dom.find("v&lt;/script&gt;&lt;img src=x onerror=alert(1)&gt;"), std::string::npos);
+
+    // Nothing went to the console and no request was made or blocked.
+    for (const char* bad : {":CONSOLE", "Refused", "blocked", "ERR_"}) {
+        EXPECT_EQ(r.err.find(bad), std::string::npos) << bad << " in:\n" << r.err;
+    }
+
+    RunResult shot = chromium(dir, "flight_look.html",
+                              {"--hide-scrollbars", "--window-size=1200,1600",
+                               "--screenshot=" + (dir / "shot.png").string()});
+    ASSERT_EQ(shot.exit_status, 0) << shot.err;
+    const std::string png = read_file(dir / "shot.png");
+    ASSERT_GT(png.size(), 1000u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}

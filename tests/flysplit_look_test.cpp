@@ -1,0 +1,296 @@
+// The quick-look page's parts: decimation into M4 buckets checked against a direct
+// computation on the final grid, the intervals' median and gaps, JSON that no input text can
+// break out of, and the page a run writes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "flysplit/write/look_array.hpp"
+#include "flysplit/write/look_json.hpp"
+#include "flysplit/write/look_writer.hpp"
+#include "support/run_program.hpp"
+
+using namespace flysplit;
+using namespace testsupport;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+struct Point {
+    double t, v;
+};
+
+Instant instant(double t) {
+    const double whole = std::floor(t);
+    return Instant{static_cast<std::int64_t>(whole), t - whole};
+}
+
+ArrayLayout one_column() {
+    ArrayLayout a;
+    a.id = 1;
+    a.name = "a";
+    a.values = 1;
+    a.columns = {"x"};
+    return a;
+}
+
+// The M4 of each bucket as a direct computation from all points on the grid's final origin
+// and width: first and last are the values at the earliest and latest time (of equal times,
+// the first and the last given).
+std::map<std::size_t, M4> direct_m4(const std::vector<Point>& pts, const BucketGrid& g) {
+    std::map<std::size_t, std::vector<Point>> by_bucket;
+    for (const Point& p : pts) {
+        if (std::isnan(p.v)) continue;
+        by_bucket[static_cast<std::size_t>(std::floor((p.t - g.origin()) / g.width()))].push_back(
+            p);
+    }
+    std::map<std::size_t, M4> out;
+    for (const auto& [b, ps] : by_bucket) {
+        M4 m;
+        m.count = ps.size();
+        auto earliest = std::min_element(ps.begin(), ps.end(),
+                                         [](const Point& x, const Point& y) { return x.t < y.t; });
+        auto latest = std::max_element(ps.begin(), ps.end(),
+                                       [](const Point& x, const Point& y) { return x.t <= y.t; });
+        auto [lo, hi] = std::minmax_element(
+            ps.begin(), ps.end(), [](const Point& x, const Point& y) { return x.v < y.v; });
+        m.first_t = earliest->t;
+        m.first_v = earliest->v;
+        m.last_t = latest->t;
+        m.last_v = latest->v;
+        m.min_v = lo->v;
+        m.max_v = hi->v;
+        out[b] = m;
+    }
+    return out;
+}
+
+// A fixed pseudo-random sequence in [0, 1).
+std::function<double()> uniform(unsigned seed) {
+    return [state = seed * 2654435761u + 1u]() mutable {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<double>(state >> 8) / 16777216.0;
+    };
+}
+
+struct DecimationCase {
+    const char* name;
+    std::vector<Point> points;
+};
+
+std::vector<DecimationCase> decimation_cases() {
+    std::vector<DecimationCase> cases;
+    cases.push_back({"a few points in one bucket", {{100, 3}, {100, 1}, {100, 2}, {100, 5}}});
+    std::vector<Point> steady, spiky, backwards, shuffled, holes;
+    for (int i = 0; i < 50000; ++i) {
+        const double t = 1.7e9 + 0.1 * i;
+        steady.push_back({t, std::sin(i / 500.0)});
+        spiky.push_back({t, i == 31337 ? 1e6 : (i == 4242 ? -1e6 : 0.5)});
+        holes.push_back({t, i % 7 == 0 ? kNaN : static_cast<double>(i % 13)});
+    }
+    // The clock starts late, goes back before the first time, and forward again.
+    for (int i = 0; i < 30000; ++i) {
+        const double t = i < 10000 ? 5000.0 + i : i < 20000 ? 1000.0 + (i - 10000) * 0.25 : 9e4 + i;
+        backwards.push_back({t, static_cast<double>(i % 101) - 50});
+    }
+    auto u = uniform(7);
+    for (int i = 0; i < 20000; ++i) shuffled.push_back({u() * 86400.0 * 3, u() * 10 - 5});
+    cases.push_back({"a steady series across many doublings", steady});
+    cases.push_back({"single spikes up and down", spiky});
+    cases.push_back({"times going back before the first one", backwards});
+    cases.push_back({"times in no order", shuffled});
+    cases.push_back({"empty cells left out", holes});
+    return cases;
+}
+
+}  // namespace
+
+TEST(FlysplitLookDecimation, BucketsMatchADirectComputation) {
+    const ArrayLayout a = one_column();
+    for (const DecimationCase& c : decimation_cases()) {
+        ArrayLook look(a, LookWriter::kBuckets);
+        for (const Point& p : c.points) {
+            const Instant at = instant(p.t);
+            const double cell[1] = {p.v};
+            look.add(Row{0, &at, 1, cell, {}, {}});
+        }
+        const BucketGrid& g = look.grid();
+        ASSERT_EQ(g.size(), LookWriter::kBuckets) << c.name;
+        const std::map<std::size_t, M4> want = direct_m4(c.points, g);
+        std::size_t filled = 0;
+        for (std::size_t b = 0; b < g.size(); ++b) {
+            const M4& got = look.cell(b, 0).m4;
+            auto w = want.find(b);
+            if (w == want.end()) {
+                EXPECT_EQ(got.count, 0u) << c.name << " bucket " << b;
+                continue;
+            }
+            ++filled;
+            EXPECT_EQ(got.count, w->second.count) << c.name << " bucket " << b;
+            EXPECT_EQ(got.min_v, w->second.min_v) << c.name << " bucket " << b;
+            EXPECT_EQ(got.max_v, w->second.max_v) << c.name << " bucket " << b;
+            EXPECT_EQ(got.first_t, w->second.first_t) << c.name << " bucket " << b;
+            EXPECT_EQ(got.first_v, w->second.first_v) << c.name << " bucket " << b;
+            EXPECT_EQ(got.last_t, w->second.last_t) << c.name << " bucket " << b;
+            EXPECT_EQ(got.last_v, w->second.last_v) << c.name << " bucket " << b;
+            // The extremes keep a time at which they occurred in that bucket.
+            for (auto [t, v] : {std::pair{got.min_t, got.min_v}, {got.max_t, got.max_v}}) {
+                EXPECT_TRUE(std::any_of(c.points.begin(), c.points.end(),
+                                        [&](const Point& p) { return p.t == t && p.v == v; }))
+                    << c.name << " bucket " << b;
+            }
+        }
+        EXPECT_EQ(filled, want.size()) << c.name;
+        // The grid is as narrow as the span allows: half the buckets would not hold it.
+        if (c.points.size() > 100) {
+            auto [lo, hi] =
+                std::minmax_element(c.points.begin(), c.points.end(),
+                                    [](const Point& x, const Point& y) { return x.t < y.t; });
+            EXPECT_GT((hi->t - lo->t) * 4, g.width() * static_cast<double>(g.size())) << c.name;
+        }
+    }
+}
+
+TEST(FlysplitLookDecimation, AnArrayOfTimeFieldsAloneSpansItsRows) {
+    ArrayLayout a = one_column();
+    a.columns.clear();
+    a.values = 1;
+    a.time.seconds = 1;
+    ArrayLook look(a, 8);
+    for (double t : {100.0, 5000.0, 20.0}) {
+        const Instant at = instant(t);
+        look.add(Row{0, &at, 1, {}, {}, {}});
+    }
+    std::uint64_t rows = 0;
+    for (std::size_t b = 0; b < look.grid().size(); ++b) rows += look.span(b).rows;
+    EXPECT_EQ(rows, 3u);
+    EXPECT_EQ(look.columns(), 0u);
+}
+
+TEST(FlysplitLookDecimation, SentinelsAreCountedByKind) {
+    ArrayLayout a = one_column();
+    ArrayLook look(a, 4);
+    const std::uint8_t which[] = {0, 1, 2, 3, 1};
+    for (int i = 0; i < 5; ++i) {
+        const Instant at = instant(10);
+        const double cell[1] = {which[i] == 0 ? 1.0 : kNaN};
+        look.add(Row{0, &at, 1, cell, {}, std::span(which + i, 1)});
+    }
+    EXPECT_EQ(look.cell(0, 0).missing, 2u);
+    EXPECT_EQ(look.cell(0, 0).over, 2u);
+    EXPECT_EQ(look.cell(0, 0).m4.count, 1u);
+}
+
+TEST(FlysplitLookIntervals, MedianAndGaps) {
+    struct Case {
+        std::vector<double> times;
+        double median;
+        std::uint64_t above_twice_median;
+    };
+    const std::vector<Case> cases = {
+        {{}, 0, 0},
+        {{5}, 0, 0},
+        {{0, 1, 2, 3, 9}, 1, 1},
+        {{0, 1, 3, 6, 10}, 2.5, 0},
+        {{0, 1, 3, 6, 10, 30}, 3, 1},
+        // Rows in one time step and a clock going back count for neither.
+        {{0, 10, 10, 10, 4, 14, 24, 34, 90}, 10, 1},
+        {{0, 0.1, 0.2, 0.3, 0.4, 1.0}, 0.1, 1},
+    };
+    for (const Case& c : cases) {
+        IntervalStats s;
+        for (std::size_t i = 1; i < c.times.size(); ++i) {
+            s.add(instant(c.times[i - 1] + 1e6), instant(c.times[i] + 1e6));
+        }
+        EXPECT_DOUBLE_EQ(s.median(), c.median) << c.times.size() << " times";
+        EXPECT_EQ(s.count_above(2 * s.median()), s.median() > 0 ? c.above_twice_median : 0u);
+    }
+}
+
+TEST(FlysplitLookIntervals, ManyDistinctIntervalsStayBoundedAndNearTheMedian) {
+    IntervalStats s;
+    double t = 1e9;
+    for (int i = 0; i < 100000; ++i) {
+        const double next = t + 1.0 + (i % 9973) * 1e-5;  // 9973 distinct intervals
+        s.add(instant(t), instant(next));
+        t = next;
+    }
+    s.add(instant(t), instant(t + 500));
+    EXPECT_NEAR(s.median(), 1.0 + 4986 * 1e-5, 2e-3);
+    EXPECT_EQ(s.count_above(2 * s.median()), 1u);
+    ASSERT_FALSE(s.longest().empty());
+    EXPECT_DOUBLE_EQ(s.longest().front().length(), 500);
+}
+
+TEST(FlysplitLookJson, NoTextEndsTheScriptElementOrBreaksTheDocument) {
+    struct Case {
+        std::string in, out;
+    };
+    const std::vector<Case> cases = {
+        {"plain", "\"plain\""},
+        {"</script><b>x</b>", "\"\\u003c/script\\u003e\\u003cb\\u003ex\\u003c/b\\u003e\""},
+        {"<!-- & -->", "\"\\u003c!-- \\u0026 --\\u003e\""},
+        {"a\"b\\c", "\"a\\\"b\\\\c\""},
+        {std::string("\n\t\0\x1f\x7f", 5), "\"\\u000a\\u0009\\u0000\\u001f\\u007f\""},
+        {"\xc2\xb0"
+         "C",
+         "\"\xc2\xb0"
+         "C\""},
+        {"\xe2\x80\xa8|\xe2\x80\xa9", "\"\\u2028|\\u2029\""},
+        {"bad \xff\xc3( \xed\xa0\x80", "\"bad \\ufffd\\ufffd( \\ufffd\\ufffd\\ufffd\""},
+    };
+    for (const Case& c : cases) {
+        std::string out;
+        append_json_string(out, c.in);
+        EXPECT_EQ(out, c.out);
+    }
+}
+
+TEST(FlysplitLookJson, MembersAndNumbers) {
+    JsonText j;
+    j.open_object().key("a").open_array().number(1.5).number(0.1 + 0.2, 7).number(kNaN).integer(-3);
+    j.close_array().key("b").null().key("c").open_object().close_object().close_object();
+    EXPECT_EQ(j.text(), "{\"a\":[1.5,0.3,null,-3],\"b\":null,\"c\":{}}");
+}
+
+TEST(FlysplitLookRun, WritesOneSelfContainedPageBesideTheTables) {
+    if (!look_available()) {
+        if (std::getenv("CI") != nullptr) FAIL() << "built without uPlot under CI";
+        GTEST_SKIP() << "flysplit was built without uPlot (scripts/setup look)";
+    }
+    ScratchDir dir("fs_look_run");
+    write_file(dir / "in.dat", "7,2025,1,100,1.5\n7,2025,1,101,</script>\n");
+    write_file(dir / "layout.toml",
+               "[7]\nvalues = 4\ntime = { year = 1, day = 2, hhmm = 3 }\n"
+               "columns = [\"a</script><b>\"]\n");
+    RunResult r = run_program(built_program("flysplit/flysplit"), dir.path(), "", {},
+                              {"--layout", "layout.toml", "--look", "in.dat"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("look: ./in_look.html"), std::string::npos) << r.out;
+    const std::string page = read_file(dir / "in_look.html");
+    // The page's script and style are the project's source files, whole.
+    EXPECT_NE(page.find(read_file(std::string(FT_SOURCE_DIR) + "/flysplit/write/look/look.js")),
+              std::string::npos);
+    EXPECT_NE(page.find(read_file(std::string(FT_SOURCE_DIR) + "/flysplit/write/look/look.css")),
+              std::string::npos);
+    EXPECT_NE(page.find("http-equiv=\"Content-Security-Policy\" content=\"default-src 'none';"),
+              std::string::npos);
+    EXPECT_NE(page.find("Permission is hereby granted"), std::string::npos);  // uPlot's licence
+    // Input text never closes an element: one </script> per script element.
+    std::size_t closes = 0;
+    for (std::size_t at = page.find("</script>"); at != std::string::npos;
+         at = page.find("</script>", at + 1)) {
+        ++closes;
+    }
+    EXPECT_EQ(closes, 3u);
+    EXPECT_EQ(page.find("<b>"), std::string::npos);
+    EXPECT_TRUE(file_exists(dir / "in_7.csv"));
+    EXPECT_TRUE(file_exists(dir / "in_log.csv"));
+}
