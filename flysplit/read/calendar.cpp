@@ -68,6 +68,19 @@ Instant instant_at(std::int64_t days, int hour, int minute, double seconds,
     return t;
 }
 
+Instant instant_of_seconds(double s) {
+    Instant t;
+    double whole = std::floor(s);
+    double micros = std::round((s - whole) * 1e6);
+    if (micros >= 1e6) {
+        whole += 1;
+        micros = 0;
+    }
+    t.whole = static_cast<std::int64_t>(whole);
+    t.seconds = micros / 1e6;
+    return t;
+}
+
 namespace {
 
 // Whole days since 1970-01-01 of an instant, and its seconds into that day.
