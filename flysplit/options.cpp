@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "flysplit/failure.hpp"
+#include "recio/text_field.hpp"
 
 namespace flysplit {
 
@@ -98,7 +99,8 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     if (y->count() > 0) o.year = year;
     if (st->count() > 0) {
         if (stem.empty() || stem == "." || stem == ".." || stem.find('/') != std::string::npos) {
-            std::cerr << "flysplit: --stem '" << stem << "' is no file name part\n";
+            std::cerr << "flysplit: --stem '" << recio::shown_escaped(stem)
+                      << "' is no file name part\n";
             return static_cast<int>(kUsageFailure);
         }
         o.stem = stem;

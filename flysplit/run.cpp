@@ -22,6 +22,7 @@
 #include "flysplit/write/netcdf_writer.hpp"
 #include "flysplit/write/run_log.hpp"
 #include "flysplit/write/temp_files.hpp"
+#include "recio/text_field.hpp"
 
 namespace flysplit {
 
@@ -69,7 +70,8 @@ void prepare_out_dir(const Options& o) {
     std::size_t removed = sweep_stale_temps(o.out_dir);
     if (removed > 0 && !o.quiet) {
         std::cerr << "flysplit: removed " << removed
-                  << " temporary files that interrupted runs left in " << o.out_dir << "\n";
+                  << " temporary files that interrupted runs left in "
+                  << recio::shown_escaped(o.out_dir) << "\n";
     }
 }
 
@@ -181,7 +183,8 @@ int run(const Options& o) {
         layout = load_layout(*o.layout);
     } else {
         prepared = !o.infer && copy_for_second_reading(o, *input);
-        layout = infer_layout(*input, describe_inputs(o.files));
+        std::vector<std::string> notes;
+        layout = infer_layout(*input, describe_inputs(o.files), &notes);
         if (layout.arrays.empty()) {
             throw Failure(kUsageFailure,
                           describe_inputs(o.files) + ": no array found to infer a layout from");
@@ -189,6 +192,9 @@ int run(const Options& o) {
         if (!o.infer && !o.quiet) {
             std::cerr << "flysplit: no --layout given: the layout is inferred from the input "
                          "(--infer prints it)\n";
+        }
+        for (const std::string& note : notes) {
+            if (!o.quiet) std::cerr << "flysplit: " << note << "\n";
         }
         if (!o.infer) input = input->again();
     }
@@ -252,7 +258,8 @@ int main_program(int argc, char** argv) {
     try {
         return run(o);
     } catch (const Failure& f) {
-        std::cerr << "flysplit: " << f.what() << "\n";
+        // A file name may hold control characters: the message stays one line.
+        std::cerr << "flysplit: " << recio::shown_escaped(f.what()) << "\n";
         return f.status;
     } catch (const std::bad_alloc&) {
         std::cerr << "flysplit: out of memory\n";

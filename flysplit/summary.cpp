@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "recio/text_field.hpp"
+
 namespace flysplit {
 
 namespace {
@@ -28,8 +30,8 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
         << (files == 1 ? " file" : " files") << "): " << rows << " rows, " << rejected
         << " rejected\n";
     for (std::size_t i = 0; i < layout.arrays.size(); ++i) {
-        out << "  ID " << layout.arrays[i].id << ": " << t.rows[i] << " rows -> " << tables[i]
-            << "\n";
+        out << "  ID " << layout.arrays[i].id << ": " << t.rows[i] << " rows -> "
+            << recio::shown_escaped(tables[i]) << "\n";
     }
     out << "rejected:";
     for (const LogKindInfo& k : kLogKindTable) {
@@ -42,7 +44,7 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
     } else {
         out << "time range: none\n";
     }
-    out << "log: " << log.entries() << " entries -> " << log.path() << "\n";
+    out << "log: " << log.entries() << " entries -> " << recio::shown_escaped(log.path()) << "\n";
 }
 
 }  // namespace flysplit

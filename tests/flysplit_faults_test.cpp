@@ -53,13 +53,15 @@ std::set<std::string> names_in(const fs::path& dir) {
     return names;
 }
 
-// A temporary file of a run with the stem "t".
-bool has_temporary(const fs::path& dir) {
+// The temporary files of a run with the stem "t".
+std::size_t temporaries(const fs::path& dir) {
+    std::size_t count = 0;
     for (const std::string& n : names_in(dir)) {
-        if (n.rfind(".t_", 0) == 0 && n.find(".flysplit-") != std::string::npos) return true;
+        count += n.rfind(".t_", 0) == 0 && n.find(".flysplit-") != std::string::npos;
     }
-    return false;
+    return count;
 }
+bool has_temporary(const fs::path& dir) { return temporaries(dir) > 0; }
 
 // flysplit started in `dir` with `args`, reading a pipe that the test writes, its standard
 // error to `err_path`; optionally under a file-size limit.
@@ -128,10 +130,11 @@ class Child {
     int in_ = -1;
 };
 
-// Waits (at most 20 s) until the run has made its temporary files in `dir`.
+// Waits (at most 20 s) until the run has made its temporary files in `dir`: one table and
+// the log.
 bool temporaries_appear(const fs::path& dir) {
     for (int i = 0; i < 2000; ++i) {
-        if (has_temporary(dir)) return true;
+        if (temporaries(dir) == 2) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     return false;

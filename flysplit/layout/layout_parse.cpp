@@ -3,13 +3,16 @@
 #include <toml++/toml.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "flysplit/failure.hpp"
+#include "flysplit/layout/config_file.hpp"
 #include "flysplit/layout/layout_file.hpp"
 #include "flysplit/layout/metadata_parse.hpp"
 #include "recio/free_field.hpp"
@@ -141,6 +144,9 @@ bool Parser::layout_key(Layout& layout, const std::string& key, const toml::node
 }
 
 Layout Parser::parse(std::string_view text) {
+    if (std::optional<DepthFault> deep = toml_too_deep(text)) {
+        error_at(deep->line, "(syntax)", deep->condition);
+    }
     toml::table top;
     try {
         top = toml::parse(text, source_);
@@ -305,8 +311,10 @@ std::vector<double> Parser::factor_file(const toml::node& n, const std::string& 
     if (!n.is_string()) error(n, k + ".file", "wrong type: a file name is needed");
     std::filesystem::path p(*n.value<std::string>());
     if (p.is_relative()) p = std::filesystem::path(base_dir_) / p;
-    std::ifstream in(p, std::ios::binary);
-    if (!in) error(n, k + ".file", p.string() + ": cannot be read");
+    std::string why;
+    std::optional<std::string> text = read_config_file(p.string(), why);
+    if (!text) error(n, k + ".file", p.string() + ": cannot be read: " + why);
+    std::istringstream in(*text);
     std::vector<double> out;
     std::string line;
     for (int no = 1; std::getline(in, line); ++no) {
@@ -385,17 +393,18 @@ Layout load_layout(const std::string& path_or_name) {
     if (!builtin.empty() && !std::filesystem::exists(path_or_name)) {
         return parse_layout(builtin, "built-in layout " + path_or_name, ".");
     }
-    std::ifstream in(path_or_name, std::ios::binary);
-    if (!in || std::filesystem::is_directory(path_or_name)) {
-        throw Failure(kUsageFailure, path_or_name +
-                                         ": cannot read the layout (no such file, and no "
-                                         "built-in layout of that name: calibrating, dated, "
-                                         "basic)");
+    std::string why;
+    std::optional<std::string> text = read_config_file(path_or_name, why);
+    if (!text) {
+        const bool missing = why == std::strerror(ENOENT);
+        throw Failure(kUsageFailure,
+                      path_or_name + ": cannot read the layout: " + why +
+                          (missing ? " (and no built-in layout of that name: calibrating, "
+                                     "dated, basic)"
+                                   : ""));
     }
-    std::ostringstream s;
-    s << in.rdbuf();
     std::string dir = std::filesystem::path(path_or_name).parent_path().string();
-    return parse_layout(s.str(), path_or_name, dir.empty() ? "." : dir);
+    return parse_layout(*text, path_or_name, dir.empty() ? "." : dir);
 }
 
 }  // namespace flysplit

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "flysplit/layout/layout_file.hpp"
+#include "recio/text_field.hpp"
 
 namespace flysplit {
 
@@ -134,7 +135,8 @@ void write_array(std::string& out, const ArrayLayout& a) {
 }  // namespace
 
 std::string layout_to_toml(const Layout& layout) {
-    std::string out = "# flysplit layout (" + layout.source + ")\n";
+    // The source may name a file whose name holds a line end: it stays in the comment.
+    std::string out = "# flysplit layout (" + recio::shown_escaped(layout.source) + ")\n";
     out += "utc_offset = " + number(layout.utc_offset) + "\n";
     if (layout.year) out += "year = " + std::to_string(*layout.year) + "\n";
     if (!layout.attributes.empty()) {

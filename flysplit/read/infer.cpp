@@ -98,7 +98,24 @@ ArrayLayout IdShapes::layout(std::int32_t id) const {
     return a;
 }
 
-Layout infer_layout(InputStream& input, const std::string& source) {
+std::string IdShapes::counts_note(std::int32_t id, int taken) const {
+    std::size_t counted = 0;
+    for (const auto& [count, n] : counts_) counted += count > 0 ? 1 : 0;
+    if (counted < 2) return "";
+    std::string note =
+        "ID " + std::to_string(id) + ": lines of " + std::to_string(counted) + " value counts (";
+    int listed = 0;
+    for (auto it = counts_.rbegin(); it != counts_.rend() && listed < 5; ++it) {
+        if (it->first == 0) continue;
+        note += (listed++ > 0 ? ", " : "") + std::to_string(it->first) + " values in " +
+                std::to_string(it->second) + (it->second == 1 ? " line" : " lines");
+    }
+    return note + (counted > 5 ? ", ...)" : ")") + "; the layout takes " + std::to_string(taken) +
+           ", and lines of other counts are logged";
+}
+
+Layout infer_layout(InputStream& input, const std::string& source,
+                    std::vector<std::string>* notes) {
     std::map<std::int32_t, IdShapes> ids;
     LineFields fields;
     std::vector<Number> values;
@@ -121,7 +138,10 @@ Layout infer_layout(InputStream& input, const std::string& source) {
     layout.source = "inferred from " + source + ", " + std::to_string(lines) + " lines";
     for (const auto& [id, shapes] : ids) {
         ArrayLayout a = shapes.layout(id);
-        if (a.values > 0) layout.arrays.push_back(std::move(a));
+        if (a.values == 0) continue;
+        std::string note = shapes.counts_note(id, a.values);
+        if (notes != nullptr && !note.empty()) notes->push_back(std::move(note));
+        layout.arrays.push_back(std::move(a));
     }
     return layout;
 }

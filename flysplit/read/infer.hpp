@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 #include "flysplit/layout/layout.hpp"
@@ -31,6 +32,8 @@ class IdShapes {
     void add(const std::vector<Number>& values, std::size_t count);
     ArrayLayout layout(std::int32_t id) const;
     std::uint64_t lines() const { return lines_; }
+    // Empty, or a note saying that the lines of `id` come in several value counts.
+    std::string counts_note(std::int32_t id, int taken) const;
 
   private:
     static constexpr int kLead = 4;  // positions looked at for time fields
@@ -52,7 +55,9 @@ class IdShapes {
     std::uint64_t repeats_[kLead] = {}, rises_[kLead] = {};
 };
 
-// Reads every line of `input` and infers the layout; `source` names the input in it.
-Layout infer_layout(InputStream& input, const std::string& source);
+// Reads every line of `input` and infers the layout; `source` names the input in it. Notes
+// for the user (an ID whose lines come in several value counts) go to `notes`.
+Layout infer_layout(InputStream& input, const std::string& source,
+                    std::vector<std::string>* notes = nullptr);
 
 }  // namespace flysplit

@@ -58,7 +58,7 @@ extern "C" void remove_temps_and_end(int sig) {
     sigset_t just;
     ::sigemptyset(&just);
     ::sigaddset(&just, sig);
-    ::pthread_sigmask(SIG_UNBLOCK, &just, nullptr);
+    ::sigprocmask(SIG_UNBLOCK, &just, nullptr);
     ::raise(sig);
     ::_exit(128 + sig);  // not reached: the default action of these signals ends the process
 }
