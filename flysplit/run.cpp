@@ -163,6 +163,27 @@ NetcdfRun netcdf_run(const Options& o) {
     return r;
 }
 
+// The layout inferred from the input, its notes on standard error; for a split, `input`
+// becomes the input to read again (`prepared`: the output folder is ready).
+Layout inferred_layout(const Options& o, std::unique_ptr<InputStream>& input, bool& prepared) {
+    prepared = !o.infer && copy_for_second_reading(o, *input);
+    std::vector<std::string> notes;
+    Layout layout = infer_layout(*input, describe_inputs(o.files), &notes);
+    if (layout.arrays.empty()) {
+        throw Failure(kUsageFailure,
+                      describe_inputs(o.files) + ": no array found to infer a layout from");
+    }
+    if (!o.quiet) {
+        if (!o.infer) {
+            std::cerr << "flysplit: no --layout given: the layout is inferred from the input "
+                         "(--infer prints it)\n";
+        }
+        for (const std::string& note : notes) std::cerr << "flysplit: " << note << "\n";
+    }
+    if (!o.infer) input = input->again();
+    return layout;
+}
+
 }  // namespace
 
 int run(const Options& o) {
@@ -182,21 +203,7 @@ int run(const Options& o) {
     if (o.layout) {
         layout = load_layout(*o.layout);
     } else {
-        prepared = !o.infer && copy_for_second_reading(o, *input);
-        std::vector<std::string> notes;
-        layout = infer_layout(*input, describe_inputs(o.files), &notes);
-        if (layout.arrays.empty()) {
-            throw Failure(kUsageFailure,
-                          describe_inputs(o.files) + ": no array found to infer a layout from");
-        }
-        if (!o.infer && !o.quiet) {
-            std::cerr << "flysplit: no --layout given: the layout is inferred from the input "
-                         "(--infer prints it)\n";
-        }
-        for (const std::string& note : notes) {
-            if (!o.quiet) std::cerr << "flysplit: " << note << "\n";
-        }
-        if (!o.infer) input = input->again();
+        layout = inferred_layout(o, input, prepared);
     }
     if (o.infer) {
         std::cout << layout_to_toml(layout);

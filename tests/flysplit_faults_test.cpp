@@ -61,7 +61,9 @@ std::size_t temporaries(const fs::path& dir) {
     }
     return count;
 }
-bool has_temporary(const fs::path& dir) { return temporaries(dir) > 0; }
+bool has_temporary(const fs::path& dir) {
+    return temporaries(dir) > 0;
+}
 
 // flysplit started in `dir` with `args`, reading a pipe that the test writes, its standard
 // error to `err_path`; optionally under a file-size limit.
