@@ -70,6 +70,7 @@ double interpolate_longitude(double a, double b, double w) {
     if (d < -180.0) d += 360.0;
     double v = a + w * d;
     if (v < -180.0) v += 360.0;
+    if (v >= 360.0) v -= 360.0;
     if (v > 180.0 && std::max(a, b) <= 180.0) v -= 360.0;
     if (v < 0.0 && std::min(a, b) >= 0.0) v += 360.0;
     return v;
