@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "flysplit/read/decimal_text.hpp"
+#include "flysplit/read/number_text.hpp"
 #include "flysplit/read/table_number.hpp"
 #include "flysplit/read/table_time.hpp"
 
@@ -44,6 +46,7 @@ TableDecoder::TableDecoder(const TableHeader& h, const ArrayLayout& a, std::int6
       cells_(columns_.size(), kEmpty),
       texts_(columns_.size()),
       iso_(columns_.size()),
+      text_room_(columns_.size() * kDecimalTextMax),
       recent_(kRecent) {
     // The array's values are the header's fields but the time, in order.
     std::vector<std::size_t> value_field;
@@ -57,7 +60,6 @@ TableDecoder::TableDecoder(const TableHeader& h, const ArrayLayout& a, std::int6
             v < a.column_meta.size() ? a.column_meta[v].kind : ColumnMeta::Kind::number;
         kind_of_.push_back(k);
         names_.push_back(h.names[value_field[v]]);
-        has_texts_ = has_texts_ || k != ColumnMeta::Kind::number;
     }
 }
 
@@ -98,8 +100,7 @@ const TableDecoded& TableDecoder::decode(std::string_view line) {
     out_.is_row = true;
     out_.time = time_field_ ? &time_ : nullptr;
     out_.cells = cells_;
-    out_.texts = has_texts_ ? std::span<const std::string_view>(texts_)
-                            : std::span<const std::string_view>();
+    out_.texts = texts_;
     return out_;
 }
 
@@ -133,7 +134,10 @@ bool TableDecoder::fill_cells() {
             continue;
         }
         double v = 0;
-        if (!read_table_number(f.text, v)) {
+        const Number n = read_number(f.text);
+        if (n.is_number()) {
+            v = n.value;
+        } else if (!read_table_number(f.text, v)) {
             reject(LogKind::bad_data, names_[i] + " " + shown(f.text) + " is no number");
             return false;
         }
@@ -141,7 +145,16 @@ bool TableDecoder::fill_cells() {
         bool sentinel = false;
         for (double s : sentinels_) sentinel = sentinel || v == s;
         if (sentinel) continue;
-        cells_[i] = columns_[i].kind == Column::value ? v * columns_[i].factor : v;
+        const bool as_written = columns_[i].kind != Column::value || columns_[i].factor == 1.0;
+        cells_[i] = as_written ? v : v * columns_[i].factor;
+        // A value written as it came keeps its canonical text: writers of text copy it.
+        if (as_written && n.as_written) {
+            texts_[i] = n.text;
+        } else if (as_written && n.decimal) {
+            char* start = text_room_.data() + i * kDecimalTextMax;
+            texts_[i] = {start, static_cast<std::size_t>(
+                                    write_decimal(start, n.negative, n.digits, n.exp10) - start)};
+        }
     }
     return true;
 }
