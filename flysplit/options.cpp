@@ -70,6 +70,11 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     app.add_option("-o,--out", o.out_dir, "output folder (created when missing)");
     auto* y = app.add_option("--year", year, "year of lines before any line that carries one")
                   ->check(CLI::Range(1, 9999));
+    double utc_offset = 0;
+    auto* off = app.add_option("--utc-offset", utc_offset,
+                               "hours the logger's clock runs ahead of UTC (before the "
+                               "layout's utc_offset)")
+                    ->check(CLI::Range(-24.0, 24.0));
     auto* st = app.add_option("--stem", stem,
                               "output stem (default: the first file's name "
                               "without its extension)");
@@ -97,6 +102,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     o.command_line = command_line(argc, argv);
     if (lay->count() > 0) o.layout = layout;
     if (y->count() > 0) o.year = year;
+    if (off->count() > 0) o.utc_offset = utc_offset;
     if (st->count() > 0) {
         if (stem.empty() || stem == "." || stem == ".." || stem.find('/') != std::string::npos) {
             std::cerr << "flysplit: --stem '" << recio::shown_escaped(stem)

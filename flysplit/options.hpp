@@ -14,6 +14,7 @@ struct Options {
     bool show_layout = false;           // print the layout in use and exit
     std::string out_dir = ".";
     std::optional<int> year;
+    std::optional<double> utc_offset;  // hours; before the layout's
     std::optional<std::string> stem;
     bool quiet = false;
     // --format: the outputs (CSV tables, a netCDF file or both).

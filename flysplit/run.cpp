@@ -2,10 +2,8 @@
 // folder, the line loop, then the outputs put in place together and the summary.
 #include "flysplit/run.hpp"
 
-#include <unistd.h>
-
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -16,7 +14,9 @@
 #include "flysplit/read/decode_mixed.hpp"
 #include "flysplit/read/infer.hpp"
 #include "flysplit/read/input.hpp"
+#include "flysplit/read/input_kind.hpp"
 #include "flysplit/summary.hpp"
+#include "flysplit/table_run.hpp"
 #include "flysplit/write/csv_writer.hpp"
 #include "flysplit/write/look_writer.hpp"
 #include "flysplit/write/netcdf_writer.hpp"
@@ -29,29 +29,6 @@ namespace flysplit {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Lines and megabytes read so far, on standard error when it is a terminal.
-class Progress {
-  public:
-    explicit Progress(bool quiet) : on_(!quiet && ::isatty(STDERR_FILENO)) {}
-    void tick(std::uint64_t lines, std::uint64_t bytes) {
-        if (!on_ || (lines & 0xffff) != 0) return;
-        auto now = std::chrono::steady_clock::now();
-        if (now - last_ < std::chrono::milliseconds(500)) return;
-        last_ = now;
-        std::fprintf(stderr, "\rflysplit: %llu lines, %.1f MB read", (unsigned long long)lines,
-                     static_cast<double>(bytes) / 1e6);
-        shown_ = true;
-    }
-    ~Progress() {
-        if (shown_) std::fputc('\n', stderr);
-    }
-
-  private:
-    bool on_;
-    bool shown_ = false;
-    std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
-};
 
 std::string describe_inputs(const std::vector<std::string>& files) {
     return files.size() == 1 ? input_name(files.front()) : std::to_string(files.size()) + " files";
@@ -147,6 +124,39 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
         ++tally.rows[d.array];
         if (d.time != nullptr) tally.add_time(*d.time);
     }
+    tally.bytes += input.bytes_read();
+}
+
+std::vector<std::string> mixed_array_files(const std::vector<InputFile>& inputs) {
+    std::vector<std::string> out;
+    for (const InputFile& f : inputs) {
+        if (!f.table) out.push_back(f.path);
+    }
+    return out;
+}
+
+// Takes the layout's entries for table files' tables out of its arrays.
+std::vector<ArrayLayout> take_table_entries(Layout& layout) {
+    std::vector<ArrayLayout> entries;
+    std::vector<ArrayLayout> arrays;
+    for (ArrayLayout& a : layout.arrays) {
+        (a.table.empty() ? arrays : entries).push_back(std::move(a));
+    }
+    layout.arrays = std::move(arrays);
+    return entries;
+}
+
+// Each table file in the order given: its rows and log entries.
+void split_tables(const std::vector<InputFile>& inputs, TableRun& table_run, TableSink& tables,
+                  LogFanout log, Tally& tally, bool quiet) {
+    Progress progress(quiet);
+    const LogEntryFn entry = [&log](std::uint64_t no, LogKind kind, std::string_view detail,
+                                    std::string_view text, const Instant* latest) {
+        log.entry(no, kind, std::nullopt, detail, text, latest);
+    };
+    for (const InputFile& f : inputs) {
+        if (f.table) table_run.read(f, tables, tally, entry, progress);
+    }
 }
 
 // What the netCDF file tells of the run.
@@ -196,13 +206,14 @@ ChosenWriters add_writers(const Options& o, const Layout& layout, const std::str
 
 // The layout inferred from the input, its notes on standard error; for a split, `input`
 // becomes the input to read again (`prepared`: the output folder is ready).
-Layout inferred_layout(const Options& o, std::unique_ptr<InputStream>& input, bool& prepared) {
+Layout inferred_layout(const Options& o, const std::vector<std::string>& files,
+                       std::unique_ptr<InputStream>& input, bool& prepared) {
     prepared = !o.infer && copy_for_second_reading(o, *input);
     std::vector<std::string> notes;
-    Layout layout = infer_layout(*input, describe_inputs(o.files), &notes);
+    Layout layout = infer_layout(*input, describe_inputs(files), &notes);
     if (layout.arrays.empty()) {
         throw Failure(kUsageFailure,
-                      describe_inputs(o.files) + ": no array found to infer a layout from");
+                      describe_inputs(files) + ": no array found to infer a layout from");
     }
     if (!o.quiet) {
         if (!o.infer) {
@@ -228,14 +239,24 @@ int run(const Options& o) {
                       "--look: this flysplit was built without uPlot, which the page needs "
                       "(scripts/setup look installs it; then build again)");
     }
-    auto input = std::make_unique<InputStream>(o.files);
+    // Mixed-array files are read first, as one stream; then the table files.
+    const std::vector<InputFile> inputs = detect_inputs(o.files);
+    const std::vector<std::string> mixed_files = mixed_array_files(inputs);
+    auto input = std::make_unique<InputStream>(mixed_files);
     Layout layout;
+    layout.source = "table file headers";
     bool prepared = false;
     if (o.layout) {
         layout = load_layout(*o.layout);
-    } else {
-        layout = inferred_layout(o, input, prepared);
+    } else if (!mixed_files.empty()) {
+        layout = inferred_layout(o, mixed_files, input, prepared);
     }
+    if (o.utc_offset) layout.utc_offset = *o.utc_offset;
+    const std::vector<ArrayLayout> entries = take_table_entries(layout);
+    // The mixed-array decoder sees the mixed arrays alone; the tables' arrays follow them.
+    const Layout mixed_layout = layout;
+    const auto offset = static_cast<std::int64_t>(std::llround(layout.utc_offset * 3600.0));
+    TableRun table_run(inputs, layout, entries, offset);
     if (o.infer) {
         std::cout << layout_to_toml(layout);
         return kDone;
@@ -251,10 +272,12 @@ int run(const Options& o) {
     std::vector<std::string> outputs = tables.outputs();
     outputs.push_back(log.path());
     refuse_replacing_inputs(o.files, outputs);
-    LineDecoder decoder(layout, o.year);
+    LineDecoder decoder(mixed_layout, o.year);
     Tally tally;
     tally.rows.assign(layout.arrays.size(), 0);
     split_lines(*input, decoder, tables, LogFanout(log, tables), tally, o.quiet);
+    split_tables(inputs, table_run, tables, LogFanout(log, tables), tally, o.quiet);
+    tally.notes = table_run.notes(layout);
 
     tables.finish();
     log.file().finish();
@@ -264,8 +287,7 @@ int run(const Options& o) {
         log.file().publish();
     }
     if (!o.quiet) {
-        print_summary(std::cout, layout, tally, log, csv_tables, input->bytes_read(),
-                      o.files.size());
+        print_summary(std::cout, layout, tally, log, csv_tables, tally.bytes, o.files.size());
         if (netcdf != nullptr) {
             std::cout << "netCDF: " << netcdf->outputs()[0] << "\n";
             for (const std::string& note : netcdf->notes()) std::cout << note << "\n";

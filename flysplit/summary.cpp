@@ -14,6 +14,16 @@ std::string iso(const Instant& t) {
     return std::string(buf, format_iso(t, buf));
 }
 
+// The faults of table files that keep their rows, and the notes on each table.
+void print_table_files(std::ostream& out, const Tally& t, const RunLog& log) {
+    out << "table files:";
+    for (const LogKindInfo& k : kLogKindTable) {
+        if (!k.rejects && table_file_kind(k.kind)) out << " " << k.name << " " << log.count(k.kind);
+    }
+    out << "\n";
+    for (const std::string& n : t.notes) out << "  " << recio::shown_escaped(n) << "\n";
+}
+
 }  // namespace
 
 void print_summary(std::ostream& out, const Layout& layout, const Tally& t, const RunLog& log,
@@ -28,17 +38,29 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
     std::snprintf(mb, sizeof mb, "%.1f", static_cast<double>(bytes) / 1e6);
     out << "flysplit: " << t.lines << " lines read (" << mb << " MB, " << files
         << (files == 1 ? " file" : " files") << "): " << rows << " rows, " << rejected
-        << " rejected\n";
+        << " rejected";
+    if (t.header_lines > 0) out << ", " << t.header_lines << " header lines";
+    out << "\n";
+    bool tables_read = false;
     for (std::size_t i = 0; i < layout.arrays.size(); ++i) {
-        out << "  ID " << layout.arrays[i].id << ": " << t.rows[i] << " rows -> "
-            << recio::shown_escaped(tables[i]) << "\n";
+        const ArrayLayout& a = layout.arrays[i];
+        tables_read = tables_read || !a.table.empty();
+        if (a.table.empty()) {
+            out << "  ID " << a.id;
+        } else {
+            out << "  table " << a.name;
+        }
+        out << ": " << t.rows[i] << " rows -> " << recio::shown_escaped(tables[i]) << "\n";
     }
     out << "rejected:";
     for (const LogKindInfo& k : kLogKindTable) {
-        if (k.rejects) out << " " << k.name << " " << log.count(k.kind);
+        if (k.rejects && (tables_read || !table_file_kind(k.kind))) {
+            out << " " << k.name << " " << log.count(k.kind);
+        }
     }
     out << "\ntime going backwards: " << log.count(LogKind::time_backwards) << "\n";
     out << "rows with extra values: " << log.count(LogKind::extra_values) << "\n";
+    if (tables_read) print_table_files(out, t, log);
     if (t.first) {
         out << "time range: " << iso(*t.first) << " to " << iso(*t.last) << "\n";
     } else {

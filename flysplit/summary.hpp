@@ -15,6 +15,9 @@ namespace flysplit {
 
 struct Tally {
     std::uint64_t lines = 0;
+    std::uint64_t bytes = 0;
+    std::uint64_t header_lines = 0;   // of table files: neither rows nor rejected
+    std::vector<std::string> notes;   // of table files: stations, header changes, units
     std::vector<std::uint64_t> rows;  // per array of the layout
     std::optional<Instant> first, last;
 

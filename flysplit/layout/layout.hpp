@@ -50,7 +50,10 @@ struct Position {
 struct ArrayLayout {
     std::int32_t id = 0;
     std::string name;  // in the output file name; default the ID
-    int values = 0;    // values after the ID, time fields included
+    // A table file's table name: the array is that table's (a layout keys it by the name,
+    // [sapflow]); empty for an array of a mixed-array file.
+    std::string table;
+    int values = 0;  // values after the ID, time fields included
     TimeFields time;
     // One name per value that is no time field, in order.
     std::vector<std::string> columns;
@@ -75,6 +78,8 @@ struct Layout {
     // [attributes]: global attributes, in the order given.
     std::vector<std::pair<std::string, AttributeValue>> attributes;
     std::optional<Position> position;
+    // [units]: logger unit spellings and their UDUNITS-2 units, before the built-in table.
+    std::vector<std::pair<std::string, std::string>> unit_spellings;
 
     const ArrayLayout* find(std::int32_t id) const {
         for (const ArrayLayout& a : arrays) {

@@ -33,6 +33,9 @@ Layout load_layout(const std::string& path_or_name);
 // The TOML text of a built-in layout; empty when there is none of that name.
 std::string_view builtin_layout_text(std::string_view name);
 
+// A table file's table as a layout entry, [<table>] and its keys, appended to `out`.
+void write_table_entry(std::string& out, const ArrayLayout& a);
+
 // A layout as layout file text, with a comment line per entry of `notes` at the top.
 std::string layout_to_toml(const Layout& layout);
 

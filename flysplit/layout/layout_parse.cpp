@@ -15,6 +15,7 @@
 #include "flysplit/layout/config_file.hpp"
 #include "flysplit/layout/layout_file.hpp"
 #include "flysplit/layout/metadata_parse.hpp"
+#include "flysplit/layout/units.hpp"
 #include "recio/free_field.hpp"
 
 namespace flysplit {
@@ -51,6 +52,8 @@ class Parser {
 
     bool layout_key(Layout& layout, const std::string& key, const toml::node& v) const;
     ArrayLayout array(std::int32_t id, const toml::table& t, const std::string& key);
+    ArrayLayout table_entry(const toml::table& t, const std::string& key) const;
+    void unit_spellings(Layout& layout, const toml::node& n, const std::string& key) const;
     void time_fields(ArrayLayout& a, const toml::table& t, const std::string& key) const;
     void columns(ArrayLayout& a, const toml::table& t, const std::string& key) const;
     void column_list(ArrayLayout& a, const toml::node& n, const std::string& key) const;
@@ -137,6 +140,8 @@ bool Parser::layout_key(Layout& layout, const std::string& key, const toml::node
         layout.attributes = global_attributes(v, errors_);
     } else if (key == "position") {
         layout.position = position(v, errors_);
+    } else if (key == "units") {
+        unit_spellings(layout, v, key);
     } else {
         return false;
     }
@@ -170,8 +175,14 @@ Layout Parser::parse(std::string_view text) {
         if (key == "position") position_node = &v;
         if (layout_key(layout, key, v)) continue;
         std::int32_t id = 0;
+        if (!parse_id(key, id) && v.is_table()) {
+            layout.arrays.push_back(table_entry(*v.as_table(), key));
+            continue;
+        }
         if (!parse_id(key, id)) {
-            error_at(k.source().begin.line, key, "unknown key (an array is keyed by its ID)");
+            error_at(k.source().begin.line, key,
+                     "unknown key (an array is keyed by its ID, a table file's table by its "
+                     "name)");
         }
         if (!v.is_table()) error(v, key, "wrong type: an array is a table, [" + key + "]");
         if (!ids.insert(id).second) error(v, key, "duplicate ID " + std::to_string(id));
@@ -212,6 +223,50 @@ ArrayLayout Parser::array(std::int32_t id, const toml::table& t, const std::stri
     if (const toml::node* n = t.get("calibration")) calibration(a, *n, k + "calibration");
     unique_names(a, t, key);
     return a;
+}
+
+// A table file's table, keyed by its name: its columns (the fields after TIMESTAMP, in
+// order) renamed and described, sentinels and calibration; the rest comes from its header.
+ArrayLayout Parser::table_entry(const toml::table& t, const std::string& key) const {
+    const std::string k = key + ".";
+    check_keys(t, k, {"name", "columns", "sentinels", "calibration"});
+    ArrayLayout a;
+    a.table = key;
+    a.name = key;
+    a.sentinels.clear();
+    if (const toml::node* n = t.get("name")) {
+        if (!n->is_string()) error(*n, k + "name", "wrong type: a text is needed");
+        a.name = *n->value<std::string>();
+        if (!safe_file_name(a.name)) {
+            error(*n, k + "name",
+                  "'" + a.name + "' is no safe file name part (letters, digits, _ - .)");
+        }
+    }
+    if (t.get("columns") != nullptr) columns(a, t, k);
+    if (const toml::node* n = t.get("sentinels")) a.sentinels = numbers(*n, k + "sentinels");
+    if (const toml::node* n = t.get("calibration")) {
+        if (a.columns.empty()) error(*n, k + "calibration", "give the table's columns too");
+        calibration(a, *n, k + "calibration");
+    }
+    unique_names(a, t, key);
+    return a;
+}
+
+// [units]: "logger spelling" = "UDUNITS-2 unit", tried before the built-in table.
+void Parser::unit_spellings(Layout& layout, const toml::node& n, const std::string& key) const {
+    const toml::table* t = n.as_table();
+    if (t == nullptr) error(n, key, "wrong type: a table such as [units] \"Deg C\" = \"degC\"");
+    for (auto&& [from, to] : *t) {
+        if (!to.is_string()) {
+            error(to, key + "." + std::string(from.str()), "wrong type: a unit (text) is needed");
+        }
+        std::string unit = *to.value<std::string>();
+        if (!known_unit(unit)) {
+            error(to, key + "." + std::string(from.str()),
+                  "'" + unit + "' is no unit UDUNITS-2 knows");
+        }
+        layout.unit_spellings.emplace_back(std::string(from.str()), unit);
+    }
 }
 
 // Time positions are checked against `values` once the column list has fixed it.

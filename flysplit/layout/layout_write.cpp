@@ -111,6 +111,10 @@ void write_place(std::string& out, const Position& p) {
 }
 
 void write_array(std::string& out, const ArrayLayout& a) {
+    if (!a.table.empty()) {
+        write_table_entry(out, a);
+        return;
+    }
     out += "\n[" + std::to_string(a.id) + "]\n";
     out += "name = " + quoted(a.name) + "\n";
     out += "values = " + std::to_string(a.values) + "\n";
@@ -146,6 +150,12 @@ std::string layout_to_toml(const Layout& layout) {
         }
     }
     if (layout.position) write_place(out, *layout.position);
+    if (!layout.unit_spellings.empty()) {
+        out += "\n[units]\n";
+        for (const auto& [from, to] : layout.unit_spellings) {
+            out += quoted(from) + " = " + quoted(to) + "\n";
+        }
+    }
     for (const ArrayLayout& a : layout.arrays) write_array(out, a);
     return out;
 }

@@ -68,6 +68,19 @@ Instant instant_at(std::int64_t days, int hour, int minute, double seconds,
     return t;
 }
 
+Instant instant_of_seconds(double s) {
+    Instant t;
+    double whole = std::floor(s);
+    double micros = std::round((s - whole) * 1e6);
+    if (micros >= 1e6) {
+        whole += 1;
+        micros = 0;
+    }
+    t.whole = static_cast<std::int64_t>(whole);
+    t.seconds = micros / 1e6;
+    return t;
+}
+
 std::size_t format_iso(const Instant& t, char* out) {
     std::int64_t days = t.whole >= 0 ? t.whole / kSecondsPerDay
                                      : -((-t.whole + kSecondsPerDay - 1) / kSecondsPerDay);

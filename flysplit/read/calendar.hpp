@@ -37,6 +37,10 @@ Instant instant_at(std::int64_t day_number, int hour, int minute, double seconds
 Instant calendar_instant(int year, int day_of_year, int hour, int minute, double seconds,
                          std::int64_t offset_seconds);
 
+// The instant of a count of seconds since 1970 (a time column's cell), its fraction to the
+// microsecond.  instant_of_seconds(1339073100.5) -> 2012-06-07T12:45:00.5Z
+Instant instant_of_seconds(double seconds_since_1970);
+
 // ISO 8601 UTC text, "2025-01-01T00:30:00Z", with the fraction only when there is one
 // ("2025-01-01T00:30:05.25Z"). Writes at most kIsoMax characters; returns how many.
 inline constexpr std::size_t kIsoMax = 64;

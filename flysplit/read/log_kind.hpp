@@ -14,7 +14,13 @@ enum class LogKind {
     short_line,
     no_year,
     time_backwards,
-    extra_values
+    extra_values,
+    // Table files:
+    wrong_field_count,
+    repeated_record,
+    records_missing,
+    clock_reset,
+    header_changed,
 };
 
 struct LogKindInfo {
@@ -32,11 +38,25 @@ inline constexpr std::array kLogKindTable{
     LogKindInfo{LogKind::no_year, "no_year", true},
     LogKindInfo{LogKind::time_backwards, "time_backwards", false},
     LogKindInfo{LogKind::extra_values, "extra_values", false},
+    // A line of a table file with more or fewer fields than its header names.
+    LogKindInfo{LogKind::wrong_field_count, "wrong_field_count", true},
+    // A record read before (same record number and time): collected twice, kept once.
+    LogKindInfo{LogKind::repeated_record, "repeated_record", true},
+    // A gap in the record numbers; the row after it is kept.
+    LogKindInfo{LogKind::records_missing, "records_missing", false},
+    // The record number falling back (the logger restarted); the row is kept.
+    LogKindInfo{LogKind::clock_reset, "clock_reset", false},
+    // A file of a table whose header differs from the earlier files': a table of its own.
+    LogKindInfo{LogKind::header_changed, "header_changed", false},
 };
 inline constexpr int kLogKinds = static_cast<int>(kLogKindTable.size());
 
 constexpr const LogKindInfo& log_kind_info(LogKind k) {
     return kLogKindTable[static_cast<std::size_t>(k)];
+}
+// The kinds that only table files give (a summary of mixed-array files leaves them out).
+constexpr bool table_file_kind(LogKind k) {
+    return k >= LogKind::wrong_field_count;
 }
 constexpr std::string_view log_kind_name(LogKind k) {
     return log_kind_info(k).name;

@@ -1,6 +1,8 @@
 // The CSV writer: <out>/<stem>_<name>.csv per array, RFC 4180 with CR LF, a header row
 // "time,<columns>", the time in ISO 8601 UTC, each value as the shortest text that reads
-// back to the same double, empty cells for sentinels and missing values.
+// back to the same double, empty cells for sentinels and missing values. Text columns hold
+// their text (quoted where it needs it), time columns (the time of a maximum, say) ISO 8601
+// UTC text.
 #pragma once
 
 #include <memory>
@@ -27,7 +29,11 @@ class CsvWriter : public TableSink {
     std::vector<std::string> outputs() const override;
 
   private:
+    void row_with_texts(const Row& r);
+
     std::vector<std::unique_ptr<AtomicFile>> files_;
+    // Per array, per cell: what the column holds.
+    std::vector<std::vector<ColumnMeta::Kind>> kinds_;
 };
 
 }  // namespace flysplit

@@ -91,6 +91,14 @@ std::string LookWriter::page_data() const {
     j.open_object();
     j.key("stem").string(stem_);
     j.key("layout").string(layout_->source);
+    // The environment lines of table files, as their global attributes hold them.
+    std::string logger;
+    for (const auto& [name, value] : layout_->attributes) {
+        const auto* text = std::get_if<std::string>(&value);
+        if (text == nullptr || name.rfind("logger_", 0) != 0) continue;
+        logger += (logger.empty() ? "" : "; ") + name.substr(7) + " " + *text;
+    }
+    if (!logger.empty()) j.key("logger").string(logger);
     j.key("inputs").open_array();
     for (const std::string& in : inputs_) j.string(std::filesystem::path(in).filename().string());
     j.close_array();

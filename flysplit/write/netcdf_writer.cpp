@@ -121,6 +121,8 @@ void NetcdfWriter::describe(int var, const ColumnMeta* meta) {
     if (!meta->long_name.empty()) file_.text(var, "long_name", meta->long_name);
     if (!meta->standard_name.empty()) file_.text(var, "standard_name", meta->standard_name);
     if (!meta->cell_methods.empty()) file_.text(var, "cell_methods", meta->cell_methods);
+    // A table file's unit that maps to no UDUNITS-2 unit, as the logger wrote it.
+    if (!meta->logger_units.empty()) file_.text(var, "logger_units", meta->logger_units);
 }
 
 void NetcdfWriter::define_table(const ArrayLayout& a) {

@@ -53,6 +53,8 @@
     const t = el("table", { class: "summary", id: "summary" });
     row(t, "inputs", d.inputs.join(", "));
     row(t, "layout", d.layout);
+    // Table files: the station, logger, program and table of their environment lines.
+    if (d.logger) row(t, "logger", d.logger, { "data-summary": "logger" });
     row(t, "lines read", String(d.lines), { class: "n", "data-summary": "lines" });
     const log = d.log;
     log.kinds.forEach((k, i) => {

@@ -1,0 +1,325 @@
+// flysplit on table files (TOA5) end to end, on small fixtures: each header variant, each
+// fault of real tables, a layout entry for a table, --infer, and a mixed-array file and a
+// table file in one run.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/run_program.hpp"
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* kEnv =
+    "\"TOA5\",\"ST1\",\"CR1000X\",\"4321\",\"CR1000X.Std.04\",\"CPU:met.CR1X\",\"777\",";
+
+// A table file: the environment line for table `table`, then `lines`, each ended by
+// `end`; `last_end` false leaves the last line without one.
+std::string toa5(const std::string& table, const std::vector<std::string>& lines,
+                 const std::string& end = "\r\n", bool last_end = true) {
+    std::string out = std::string(kEnv) + "\"" + table + "\"" + end;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        out += lines[i];
+        if (last_end || i + 1 < lines.size()) out += end;
+    }
+    return out;
+}
+
+// The header lines of a table of TIMESTAMP, RECORD and one field `name` of unit `unit`.
+std::vector<std::string> one_field(const std::string& name = "x", const std::string& unit = "mV",
+                                   const std::string& processing = "Avg") {
+    return {"\"TIMESTAMP\",\"RECORD\",\"" + name + "\"", "\"TS\",\"RN\",\"" + unit + "\"",
+            "\"\",\"\",\"" + processing + "\""};
+}
+
+std::vector<std::string> with(std::vector<std::string> header,
+                              const std::vector<std::string>& rows) {
+    header.insert(header.end(), rows.begin(), rows.end());
+    return header;
+}
+
+RunResult flysplit(const ScratchDir& dir, std::vector<std::string> args) {
+    return run_program(built_program("flysplit/flysplit"), dir.path(), "", {}, args);
+}
+
+}  // namespace
+
+TEST(FlysplitTable, HeaderVariants) {
+    struct Case {
+        const char* what;
+        std::string file;
+        std::string csv;  // out/t_<table>.csv
+    };
+    const Case cases[] = {
+        {"commas inside quoted names, empty and UTF-8 units",
+         toa5("met", {"\"TIMESTAMP\",\"RECORD\",\"Teros(1,1)\",\"Rn\",\"T\"",
+                      "\"TS\",\"RN\",\"\",\"W/m²\",\"°C\"", "\"\",\"\",\"Smp\",\"Avg\",\"Avg\"",
+                      "\"2024-03-01 00:15:00\",5,0.25,412.5,-3.5"}),
+         crlf({"time,record,Teros_1_1,Rn,T", "2024-03-01T00:15:00Z,5,0.25,412.5,-3.5"})},
+        {"string columns with spaces, commas and quotes; NAN empty",
+         toa5("met", {"\"TIMESTAMP\",\"RECORD\",\"site\",\"v\"", "\"TS\",\"RN\",\"\",\"V\"",
+                      "\"\",\"\",\"Smp\",\"Smp\"", "\"2024-03-01 00:15:00\",5,\"North field\",1",
+                      "\"2024-03-01 00:30:00\",6,\"a, \"\"b\"\"\",2",
+                      "\"2024-03-01 00:45:00\",7,\"NAN\",\"NAN\""}),
+         crlf({"time,record,site,v", "2024-03-01T00:15:00Z,5,North field,1",
+               "2024-03-01T00:30:00Z,6,\"a, \"\"b\"\"\",2", "2024-03-01T00:45:00Z,7,,"})},
+        {"TMx columns as ISO 8601 UTC text",
+         toa5("met",
+              {"\"TIMESTAMP\",\"RECORD\",\"WS_Max\",\"WS_TMx\"", "\"TS\",\"RN\",\"m/s\",\"m/s\"",
+               "\"\",\"\",\"Max\",\"TMx\"", "\"2024-03-02 00:00:00\",1,7.5,\"2024-03-01 13:42:10\"",
+               "\"2024-03-03 00:00:00\",2,\"NAN\",\"NAN\""}),
+         crlf({"time,record,WS_Max,WS_TMx", "2024-03-02T00:00:00Z,1,7.5,2024-03-01T13:42:10Z",
+               "2024-03-03T00:00:00Z,2,,"})},
+        {"fractional seconds of varying width",
+         toa5("fast",
+              with(one_field(), {"\"2012-06-07 12:45:00.05\",1,1", "\"2012-06-07 12:45:00.1\",2,2",
+                                 "\"2012-06-07 12:45:01\",3,3"})),
+         crlf({"time,record,x", "2012-06-07T12:45:00.05Z,1,1", "2012-06-07T12:45:00.1Z,2,2",
+               "2012-06-07T12:45:01Z,3,3"})},
+        {"LF line ends, no line end after the last line, numbers of every form",
+         toa5("met",
+              with(one_field(),
+                   {"\"2024-03-01 00:15:00\",1,1E-05", "\"2024-03-01 00:30:00\",2,-0.8890001",
+                    "\"2024-03-01 00:45:00\",3,\"INF\"", "\"2024-03-01 01:00:00\",4,\"-INF\""}),
+              "\n", false),
+         crlf({"time,record,x", "2024-03-01T00:15:00Z,1,1e-05", "2024-03-01T00:30:00Z,2,-0.8890001",
+               "2024-03-01T00:45:00Z,3,inf", "2024-03-01T01:00:00Z,4,-inf"})},
+        {"no RECORD field",
+         toa5("met", {"\"TIMESTAMP\",\"x\"", "\"TS\",\"mm\"", "\"\",\"Tot\"",
+                      "\"2024-03-01 00:15:00\",0.2"}),
+         crlf({"time,x", "2024-03-01T00:15:00Z,0.2"})},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir("fs_toa5");
+        write_file(dir / "t.dat", c.file);
+        RunResult r = flysplit(dir, {"-o", "out", "t.dat"});
+        ASSERT_EQ(r.exit_status, 0) << c.what << ": " << r.err;
+        const std::string table = c.file.find("\"fast\"") != std::string::npos ? "fast" : "met";
+        EXPECT_EQ(read_file(dir / ("out/t_" + table + ".csv")), c.csv) << c.what;
+        EXPECT_EQ(read_file(dir / "out/t_log.csv"), crlf({"line,kind,id,detail,text"})) << c.what;
+        EXPECT_NE(r.out.find(" rejected, 4 header lines\n"), std::string::npos) << r.out;
+    }
+}
+
+TEST(FlysplitTable, FaultsOfRealTables) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;  // after one_field()'s header
+        std::vector<std::string> csv;   // rows of out/t_met.csv after its header row
+        std::vector<std::string> log;   // rows of out/t_log.csv after its header row
+        const char* counts;             // in the summary
+    };
+    const Case cases[] = {
+        {"records missing",
+         {"\"2024-03-01 00:15:00\",10,1", "\"2024-03-01 01:00:00\",13,2",
+          "\"2024-03-01 01:15:00\",15,3"},
+         {"2024-03-01T00:15:00Z,10,1", "2024-03-01T01:00:00Z,13,2", "2024-03-01T01:15:00Z,15,3"},
+         {"6,records_missing,,2 records missing: 11 to 12,\"\"\"2024-03-01 01:00:00\"\",13,2\"",
+          "7,records_missing,,1 record missing: 14,\"\"\"2024-03-01 01:15:00\"\",15,3\""},
+         "table files: records_missing 2 clock_reset 0 header_changed 0"},
+        {"records collected twice: the repeats are no rows",
+         {"\"2024-03-01 00:15:00\",10,1", "\"2024-03-01 00:30:00\",11,2",
+          "\"2024-03-01 00:15:00\",10,1", "\"2024-03-01 00:30:00\",11,2",
+          "\"2024-03-01 00:45:00\",12,3"},
+         {"2024-03-01T00:15:00Z,10,1", "2024-03-01T00:30:00Z,11,2", "2024-03-01T00:45:00Z,12,3"},
+         {"7,repeated_record,,record 10 at 2024-03-01T00:15:00Z was read before,"
+          "\"\"\"2024-03-01 00:15:00\"\",10,1\"",
+          "8,repeated_record,,record 11 at 2024-03-01T00:30:00Z was read before,"
+          "\"\"\"2024-03-01 00:30:00\"\",11,2\""},
+         "repeated_record 2\n"},
+        {"a clock reset: record 0, times again; rows kept",
+         {"\"2024-03-01 00:15:00\",10,1", "\"2024-03-01 00:00:00\",0,2",
+          "\"2024-03-01 00:15:00\",1,3"},
+         {"2024-03-01T00:15:00Z,10,1", "2024-03-01T00:00:00Z,0,2", "2024-03-01T00:15:00Z,1,3"},
+         {"6,clock_reset,,record 0 at 2024-03-01T00:00:00Z follows record 10 at "
+          "2024-03-01T00:15:00Z,\"\"\"2024-03-01 00:00:00\"\",0,2\""},
+         "table files: records_missing 0 clock_reset 1 header_changed 0"},
+        {"time going back while records go on",
+         {"\"2024-03-01 00:15:00\",10,1", "\"2024-02-01 00:30:00\",11,2"},
+         {"2024-03-01T00:15:00Z,10,1", "2024-02-01T00:30:00Z,11,2"},
+         {"6,time_backwards,,2024-02-01T00:30:00Z is before 2024-03-01T00:15:00Z,"
+          "\"\"\"2024-02-01 00:30:00\"\",11,2\""},
+         "time going backwards: 1\n"},
+        {"field counts other than the header's; a bad timestamp; a bad number",
+         {"\"2024-03-01 00:15:00\",10", "\"2024-03-01 00:30:00\",11,2,3",
+          "\"2024-03-01 00:45:00\",12,3", "\"2024-13-01 01:00:00\",13,4",
+          "\"2024-03-01 01:15:00\",14,x"},
+         {"2024-03-01T00:45:00Z,12,3"},
+         {"5,wrong_field_count,,\"2 fields, the header has 3\",\"\"\"2024-03-01 00:15:00\"\",10\"",
+          "6,wrong_field_count,,\"4 fields, the header has 3\","
+          "\"\"\"2024-03-01 00:30:00\"\",11,2,3\"",
+          "8,bad_data,,the timestamp '2024-13-01 01:00:00' is no time,"
+          "\"\"\"2024-13-01 01:00:00\"\",13,4\"",
+          "9,bad_data,,x 'x' is no number,\"\"\"2024-03-01 01:15:00\"\",14,x\""},
+         "bad_data 2 unknown_id 0 short_line 0 no_year 0 wrong_field_count 2"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir("fs_fault");
+        write_file(dir / "t.dat", toa5("met", with(one_field(), c.rows)));
+        RunResult r = flysplit(dir, {"-o", "out", "t.dat"});
+        ASSERT_EQ(r.exit_status, 0) << c.what << ": " << r.err;
+        std::vector<std::string> csv{"time,record,x"};
+        csv.insert(csv.end(), c.csv.begin(), c.csv.end());
+        EXPECT_EQ(read_file(dir / "out/t_met.csv"), crlf(csv)) << c.what;
+        std::vector<std::string> log{"line,kind,id,detail,text"};
+        log.insert(log.end(), c.log.begin(), c.log.end());
+        EXPECT_EQ(read_file(dir / "out/t_log.csv"), crlf(log)) << c.what;
+        EXPECT_NE(r.out.find(c.counts), std::string::npos) << c.what << ": " << r.out;
+    }
+}
+
+TEST(FlysplitTable, DailyFilesAreOneStreamAndAChangedHeaderATableOfItsOwn) {
+    ScratchDir dir("fs_daily");
+    write_file(dir / "d1.dat", toa5("met", with(one_field(), {"\"2024-03-01 23:45:00\",1,1"})));
+    write_file(dir / "d2.dat", toa5("met", with(one_field(), {"\"2024-03-02 00:00:00\",2,2"})));
+    write_file(dir / "d3.dat",
+               toa5("met", with(one_field("y", "mm", "Tot"), {"\"2024-03-02 00:15:00\",1,3"})));
+    write_file(dir / "d4.dat", toa5("met", with(one_field(), {"\"2024-03-02 00:30:00\",3,4"})));
+    RunResult r = flysplit(dir, {"-o", "out", "d1.dat", "d2.dat", "d3.dat", "d4.dat"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "out/d1_met.csv"),
+              crlf({"time,record,x", "2024-03-01T23:45:00Z,1,1", "2024-03-02T00:00:00Z,2,2",
+                    "2024-03-02T00:30:00Z,3,4"}));
+    EXPECT_EQ(read_file(dir / "out/d1_met_2.csv"),
+              crlf({"time,record,y", "2024-03-02T00:15:00Z,1,3"}));
+    // Lines are numbered through the files in the order given.
+    EXPECT_EQ(read_file(dir / "out/d1_log.csv"),
+              crlf({"line,kind,id,detail,text",
+                    "11,header_changed,,\"the header differs from d2.dat's: a table of its "
+                    "own, met_2\"," +
+                        std::string("\"\"\"TOA5\"\",\"\"ST1\"\",\"\"CR1000X\"\",\"\"4321\"\","
+                                    "\"\"CR1000X.Std.04\"\",\"\"CPU:met.CR1X\"\",\"\"777\"\","
+                                    "\"\"met\"\"\"")}));
+    EXPECT_NE(r.out.find("20 lines read (0.0 MB, 4 files): 4 rows, 0 rejected, 16 header lines"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("header changed: table met after d2.dat continues as met_2 from d3.dat"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(FlysplitTable, MixedArrayFileAndTableFileInOneRun) {
+    ScratchDir dir("fs_both");
+    write_file(dir / "a.dat", "7,2024,61,15,1.5\n7,2024,61,30,2.5\n");
+    write_file(dir / "t.dat", toa5("met", with(one_field(), {"\"2024-03-01 01:15:00\",1,9"})));
+    write_file(dir / "l.toml",
+               "utc_offset = 1\n[7]\nname = \"wx\"\ntime = { year = 1, day = 2, hhmm = 3 }\n"
+               "columns = [\"a\"]\n[met]\ncolumns = [\"rec\", \"volts\"]\nsentinels = [9]\n");
+    RunResult r = flysplit(dir, {"--layout", "l.toml", "--stem", "s", "a.dat", "t.dat"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "s_wx.csv"),
+              crlf({"time,a", "2024-02-29T23:15:00Z,1.5", "2024-02-29T23:30:00Z,2.5"}));
+    EXPECT_EQ(read_file(dir / "s_met.csv"), crlf({"time,rec,volts", "2024-03-01T00:15:00Z,1,"}));
+    EXPECT_NE(r.out.find("  ID 7: 2 rows -> ./s_wx.csv\n  table met: 1 rows -> ./s_met.csv"),
+              std::string::npos)
+        << r.out;
+}
+
+TEST(FlysplitTable, UtcOffsetOnTheCommandLine) {
+    ScratchDir dir("fs_offset");
+    write_file(dir / "t.dat", toa5("met", with(one_field(), {"\"2024-03-01 00:15:00\",1,1"})));
+    write_file(dir / "l.toml", "utc_offset = 1\n[met]\n");
+    for (const auto& [args, want] : std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"--utc-offset", "-7", "t.dat"}, "2024-03-01T07:15:00Z"},
+             {{"--layout", "l.toml", "t.dat"}, "2024-02-29T23:15:00Z"},
+             {{"--layout", "l.toml", "--utc-offset", "5.5", "t.dat"}, "2024-02-29T18:45:00Z"}}) {
+        RunResult r = flysplit(dir, args);
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(read_file(dir / "t_met.csv"), crlf({"time,record,x", want + ",1,1"}));
+    }
+}
+
+TEST(FlysplitTable, InferPrintsTheLayoutTheHeaderImplies) {
+    ScratchDir dir("fs_infer");
+    write_file(dir / "t.dat",
+               toa5("ClimaVue50_15min",
+                    {"\"TIMESTAMP\",\"RECORD\",\"AirT_Avg\",\"Teros(1,1)\",\"odd\",\"site\"",
+                     "\"TS\",\"RN\",\"Deg C\",\"m^3/m^3\",\"furlongs\",\"\"",
+                     "\"\",\"\",\"Avg\",\"Smp\",\"Max\",\"Smp\"",
+                     "\"2024-03-01 00:15:00\",1,1,0.3,1,\"a\"",
+                     "\"2024-03-01 00:30:00\",2,1,0.3,1,\"b\""}));
+    RunResult r = flysplit(dir, {"--infer", "t.dat"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.out.find("[ClimaVue50_15min]\ncolumns = [\n"
+                         "    { name = \"record\", long_name = \"record number\" },\n"
+                         "    { name = \"AirT_Avg\", units = \"degC\", cell_methods = \"time: "
+                         "mean (interval: 900 s)\" },\n"
+                         "    { name = \"Teros_1_1\", units = \"m3 m-3\", long_name = "
+                         "\"Teros(1,1)\", cell_methods = \"time: point\" },\n"
+                         "    { name = \"odd\", cell_methods = \"time: maximum (interval: 900 "
+                         "s)\" },  # logger units \"furlongs\" not mapped\n"
+                         "    { name = \"site\", cell_methods = \"time: point\" },  # text\n]\n"),
+              std::string::npos)
+        << r.out;
+    RunResult run = flysplit(dir, {"t.dat"});
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_NE(run.out.find("units not mapped: ClimaVue50_15min.odd 'furlongs'"), std::string::npos)
+        << run.out;
+}
+
+TEST(FlysplitTable, BadTableFilesNameTheFile) {
+    struct Case {
+        const char* what;
+        std::string file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"header cut short", std::string(kEnv) + "\"met\"\r\n\"TIMESTAMP\",\"x\"\r\n",
+         "t.dat: a table file whose header ends after 2 of its 4 lines"},
+        {"units missing", toa5("met", {"\"TIMESTAMP\",\"x\"", "\"TS\"", "\"\",\"Avg\""}),
+         "t.dat: header line 3: 1 units for 2 field names"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir("fs_badtoa5");
+        write_file(dir / "t.dat", c.file);
+        RunResult r = flysplit(dir, {"t.dat"});
+        EXPECT_EQ(r.exit_status, 1) << c.what;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.what << ": " << r.err;
+        EXPECT_FALSE(file_exists(dir / "t_log.csv")) << c.what;
+    }
+}
+
+TEST(FlysplitTable, TableNamesMakeSafeFileNames) {
+    ScratchDir dir("fs_names");
+    write_file(dir / "t.dat", toa5("../up", with(one_field(), {"\"2024-03-01 00:15:00\",1,1"})));
+    RunResult r = flysplit(dir, {"-o", "out", "t.dat"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(file_exists(dir / "out/t_table.._up.csv")) << r.out;
+    EXPECT_FALSE(file_exists(dir / "up.csv"));
+}
+
+// Text columns as netCDF string variables, time columns as seconds since 1970 with their
+// units, units that map to none kept in logger_units; read back by ncdump and netCDF4.
+TEST(FlysplitTable, TextAndTimeColumnsInNetcdf) {
+    if (!fs::exists("/usr/bin/ncdump")) GTEST_SKIP() << "no ncdump (netcdf-bin)";
+    ScratchDir dir("fs_toa5_nc");
+    write_file(dir / "t.dat",
+               toa5("met", {"\"TIMESTAMP\",\"RECORD\",\"site\",\"WS_Max\",\"WS_TMx\",\"odd\"",
+                            "\"TS\",\"RN\",\"\",\"m/s\",\"m/s\",\"furlongs\"",
+                            "\"\",\"\",\"Smp\",\"Max\",\"TMx\",\"Avg\"",
+                            "\"2024-03-02 00:00:00\",1,\"North field\",7.5,"
+                            "\"2024-03-01 13:42:10\",1",
+                            "\"2024-03-03 00:00:00\",2,\"a, \"\"b\"\"\",\"NAN\",\"NAN\",2"}));
+    RunResult r = flysplit(dir, {"--format", "netcdf", "t.dat"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    RunResult h = run_program("/usr/bin/ncdump", dir.path(), "", {}, {"-h", "t.nc"});
+    ASSERT_EQ(h.exit_status, 0) << h.err;
+    for (const char* want : {"string met_site(time_met)", "double met_WS_TMx(time_met)",
+                             "met_WS_TMx:units = \"seconds since 1970-01-01 00:00:00\"",
+                             "met_WS_Max:units = \"m s-1\"", "met_odd:logger_units = \"furlongs\"",
+                             "met_WS_Max:cell_methods = \"time: maximum (interval: 86400 s)\""}) {
+        EXPECT_NE(h.out.find(want), std::string::npos) << want << "\n" << h.out;
+    }
+    write_file(dir / "read.py",
+               "import netCDF4\n"
+               "d = netCDF4.Dataset('t.nc')\n"
+               "print(list(d['met_site'][:]), int(d['met_WS_TMx'][0]),\n"
+               "      bool(d['met_WS_TMx'][:].mask[1]), list(d['time_met'][:]))\n");
+    RunResult py = run_program("/usr/bin/python3", dir.path(), "", {}, {"read.py"});
+    ASSERT_EQ(py.exit_status, 0) << py.err;
+    EXPECT_EQ(py.out, "['North field', 'a, \"b\"'] 1709300530 True [1709337600.0, 1709424000.0]\n");
+}
