@@ -323,3 +323,67 @@ TEST(FlysplitTable, TextAndTimeColumnsInNetcdf) {
     ASSERT_EQ(py.exit_status, 0) << py.err;
     EXPECT_EQ(py.out, "['North field', 'a, \"b\"'] 1709300530 True [1709337600.0, 1709424000.0]\n");
 }
+
+// A layout's entry for a table: names, units and calibration over the header's; its own
+// unit spellings; an entry of another column count is not applied; bad entries stop the run.
+TEST(FlysplitTable, LayoutEntriesForTables) {
+    struct Case {
+        const char* what;
+        std::string layout;
+        int status;
+        std::string want;  // out/t_<table>.csv, or in the message
+        std::string note;  // in the summary
+    };
+    const std::string plain = crlf({"time,record,x", "2024-03-01T00:15:00Z,7,1500"});
+    const Case cases[] = {
+        {"rename, units and calibration",
+         "[met]\nname = \"weather\"\ncolumns = [\"rec\", { name = \"volts\", units = \"V\" }]\n"
+         "calibration = { factors = [1, 0.001] }\n",
+         0, crlf({"time,rec,volts", "2024-03-01T00:15:00Z,7,1.5"}), "table weather: station ST1"},
+        {"an entry of another table only: the unit is not mapped", "[other]\n", 0, plain,
+         "units not mapped: met.x 'furlongs'"},
+        {"a unit spelling of the layout's", "[units]\n\"furlongs\" = \"m\"\n", 0, plain,
+         "table files:"},
+        {"an entry of another column count", "[met]\ncolumns = [\"a\", \"b\", \"c\"]\n", 0, plain,
+         "layout entry [met] names 3 columns"},
+        {"a unit UDUNITS-2 does not know", "[units]\n\"furlongs\" = \"furlong-ish\"\n", 2,
+         "l.toml:2: units.furlongs: 'furlong-ish' is no unit UDUNITS-2 knows", ""},
+        {"a key arrays of tables have not", "[met]\nvalues = 3\n", 2,
+         "l.toml:2: met.values: unknown key", ""},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir("fs_entry");
+        write_file(dir / "t.dat", toa5("met", with(one_field("x", "furlongs"),
+                                                   {"\"2024-03-01 00:15:00\",7,1500"})));
+        write_file(dir / "l.toml", c.layout);
+        RunResult r = flysplit(dir, {"--layout", "l.toml", "-o", "out", "t.dat"});
+        ASSERT_EQ(r.exit_status, c.status) << c.what << ": " << r.err;
+        if (c.status != 0) {
+            EXPECT_NE(r.err.find(c.want), std::string::npos) << c.what << ": " << r.err;
+            continue;
+        }
+        const std::string table = c.layout.find("weather") != std::string::npos ? "weather" : "met";
+        EXPECT_EQ(read_file(dir / ("out/t_" + table + ".csv")), c.want) << c.what;
+        EXPECT_NE(r.out.find(c.note), std::string::npos) << c.what << ": " << r.out;
+        // The header's unit is mapped by the layout's spellings or overridden by its entry.
+        const bool mapped = c.layout.find("[units]") != std::string::npos ||
+                            c.layout.find("units = \"V\"") != std::string::npos;
+        EXPECT_EQ(r.out.find("units not mapped") == std::string::npos, mapped)
+            << c.what << ": " << r.out;
+    }
+}
+
+// The page's summary carries the environment line of the table.
+TEST(FlysplitTable, PageSummaryNamesTheLogger) {
+    ScratchDir dir("fs_toa5_look");
+    write_file(dir / "t.dat", toa5("met", with(one_field(), {"\"2024-03-01 00:15:00\",1,1"})));
+    RunResult r = flysplit(dir, {"--look", "t.dat"});
+    if (r.exit_status == 2 && r.err.find("without uPlot") != std::string::npos) {
+        GTEST_SKIP() << "built without uPlot (scripts/setup look)";
+    }
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(read_file(dir / "t_look.html")
+                  .find("\"logger\":\"station ST1; model CR1000X; serial_number 4321; os "
+                        "CR1000X.Std.04; program CPU:met.CR1X; program_signature 777; table met\""),
+              std::string::npos);
+}

@@ -194,7 +194,10 @@ Layout Parser::parse(std::string_view text) {
         }
         if (name == "log") error(v, key, "name 'log' is the log's");
     }
-    if (layout.arrays.empty()) error_at(1, "(layout)", "no arrays: add a table [ID] per array");
+    if (layout.arrays.empty() && layout.unit_spellings.empty()) {
+        error_at(1, "(layout)",
+                 "no arrays: add a table [ID] per array (or [name] per table of table files)");
+    }
     if (position_node != nullptr) check_position(layout, *position_node, errors_);
     return layout;
 }

@@ -54,15 +54,14 @@ ArrayLook::ArrayLook(const ArrayLayout& a, std::size_t buckets)
       cells_(grid_.size() * columns_.size()),
       last_value_t_(columns_.size()) {}
 
-void ArrayLook::fold(bool grew_earlier) {
-    fold_pairs(spans_, 1, grew_earlier, [](LookSpan& a, const LookSpan& b) { a.merge(b); });
-    fold_pairs(cells_, columns_.size(), grew_earlier,
-               [](LookCell& a, const LookCell& b) { a.merge(b); });
+void ArrayLook::fold(const GridFold& f) {
+    fold_pairs(spans_, 1, f, [](LookSpan& a, const LookSpan& b) { a.merge(b); });
+    fold_pairs(cells_, columns_.size(), f, [](LookCell& a, const LookCell& b) { a.merge(b); });
 }
 
 void ArrayLook::add(const Row& r) {
     const double t = seconds_since_epoch(*r.time);
-    const std::size_t b = grid_.place(t, [this](bool earlier) { fold(earlier); });
+    const std::size_t b = grid_.place(t, [this](const GridFold& f) { fold(f); });
     ++rows_;
     if (last_row_t_) intervals_.add(*last_row_t_, *r.time);
     last_row_t_ = *r.time;

@@ -58,7 +58,7 @@ class ArrayLook {
     void write_json(JsonText& j, double t_ref) const;
 
   private:
-    void fold(bool grew_earlier);
+    void fold(const GridFold& f);
     void write_column(JsonText& j, std::size_t c, const std::vector<std::size_t>& used,
                       double limit) const;
     void write_column_meta(JsonText& j, const Column& col) const;

@@ -3,6 +3,7 @@
 // grid, so that memory stays bounded however long the input and whatever its span.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,12 +12,19 @@
 
 namespace flysplit {
 
-// Folds storage of n buckets (each `stride` cells) into n/2 buckets of twice the width, in
-// place: cells of buckets 2i and 2i+1 merge into bucket i, or into n/2 + i when the grid grew
-// towards earlier times; the other half is emptied. merge(a, b) merges b, the later bucket,
-// into a.
+// One doubling of a grid's width: the buckets lo to hi (the first and the last that hold
+// anything) fold pairwise towards earlier buckets, or towards later ones when the grid grew
+// towards earlier times.
+struct GridFold {
+    bool grew_earlier = false;
+    std::size_t lo = 0, hi = 0;
+};
+
+// Folds storage of n buckets (each `stride` cells) as `f` says, in place: cells of buckets 2i
+// and 2i+1 merge into bucket i, or into n/2 + i when the grid grew towards earlier times,
+// and buckets left over are emptied. merge(a, b) merges b, the later bucket, into a.
 template <class T, class Merge>
-void fold_pairs(std::vector<T>& v, std::size_t stride, bool grew_earlier, Merge&& merge) {
+void fold_pairs(std::vector<T>& v, std::size_t stride, const GridFold& f, Merge&& merge) {
     if (stride == 0) return;  // an array of time fields alone has no cells
     const std::size_t half = v.size() / stride / 2;
     const auto fold_one = [&](std::size_t i, std::size_t to) {
@@ -26,14 +34,19 @@ void fold_pairs(std::vector<T>& v, std::size_t stride, bool grew_earlier, Merge&
             v[to * stride + c] = m;
         }
     };
+    const auto clear = [&](std::size_t from, std::size_t to) {  // buckets [from, to)
+        if (from >= to) return;
+        std::fill(v.begin() + static_cast<std::ptrdiff_t>(from * stride),
+                  v.begin() + static_cast<std::ptrdiff_t>(to * stride), T{});
+    };
     // Bucket n/2 + i lies past its sources 2i and 2i+1, and bucket i not past them: walking
     // down, or up, reads every source before it is overwritten.
-    if (grew_earlier) {
-        for (std::size_t i = half; i-- > 0;) fold_one(i, half + i);
-        std::fill(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(half * stride), T{});
+    if (f.grew_earlier) {
+        for (std::size_t i = f.hi / 2 + 1; i-- > f.lo / 2;) fold_one(i, half + i);
+        clear(f.lo, std::min(f.hi + 1, half + f.lo / 2));
     } else {
-        for (std::size_t i = 0; i < half; ++i) fold_one(i, i);
-        std::fill(v.begin() + static_cast<std::ptrdiff_t>(half * stride), v.end(), T{});
+        for (std::size_t i = f.lo / 2; i <= f.hi / 2; ++i) fold_one(i, i);
+        clear(std::max(f.lo, f.hi / 2 + 1), f.hi + 1);
     }
 }
 
@@ -51,25 +64,30 @@ class BucketGrid {
     double width() const { return width_; }
 
     // The bucket of time t. When t lies outside the grid, the grid doubles its width
-    // (towards later or earlier times) until it holds t, calling fold(grew_earlier) once per
+    // (towards later or earlier times) until it holds t, calling fold(GridFold) once per
     // doubling so that the holder folds its storage alike (fold_pairs).
     template <class Fold>
     std::size_t place(double t, Fold&& fold) {
         if (!started_) {
             started_ = true;
             origin_ = std::floor(t / kFirstWidth) * kFirstWidth;
+            lo_ = hi_ = 0;
         }
         for (;;) {
-            if (t < origin_) {
-                origin_ -= static_cast<double>(n_) * width_;
-                width_ *= 2;
-                fold(true);
-                continue;
+            const bool earlier = t < origin_;
+            const double k = earlier ? 0 : std::floor((t - origin_) / width_);
+            if (!earlier && k < static_cast<double>(n_)) {
+                const auto b = static_cast<std::size_t>(k);
+                lo_ = std::min(lo_, b);
+                hi_ = std::max(hi_, b);
+                return b;
             }
-            const double k = std::floor((t - origin_) / width_);
-            if (k < static_cast<double>(n_)) return static_cast<std::size_t>(k);
+            fold(GridFold{earlier, lo_, hi_});
+            const std::size_t shift = earlier ? n_ / 2 : 0;
+            lo_ = shift + lo_ / 2;
+            hi_ = shift + hi_ / 2;
+            if (earlier) origin_ -= static_cast<double>(n_) * width_;
             width_ *= 2;
-            fold(false);
         }
     }
 
@@ -78,6 +96,7 @@ class BucketGrid {
     bool started_ = false;
     double origin_ = 0.0;
     double width_ = kFirstWidth;
+    std::size_t lo_ = 0, hi_ = 0;  // the first and the last bucket placed
 };
 
 // A bucket's minimum, maximum, first and last value (M4), each with its time: drawn in time

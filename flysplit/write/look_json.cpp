@@ -71,47 +71,47 @@ void append_json_string(std::string& out, std::string_view s) {
 }
 
 void JsonText::separate() {
-    if (need_comma_) out_ += ',';
+    if (need_comma_) *out_ += ',';
     need_comma_ = true;
 }
 
 JsonText& JsonText::open_object() {
     separate();
-    out_ += '{';
+    *out_ += '{';
     need_comma_ = false;
     return *this;
 }
 
 JsonText& JsonText::close_object() {
-    out_ += '}';
+    *out_ += '}';
     need_comma_ = true;
     return *this;
 }
 
 JsonText& JsonText::open_array() {
     separate();
-    out_ += '[';
+    *out_ += '[';
     need_comma_ = false;
     return *this;
 }
 
 JsonText& JsonText::close_array() {
-    out_ += ']';
+    *out_ += ']';
     need_comma_ = true;
     return *this;
 }
 
 JsonText& JsonText::key(std::string_view k) {
     separate();
-    append_json_string(out_, k);
-    out_ += ':';
+    append_json_string(*out_, k);
+    *out_ += ':';
     need_comma_ = false;
     return *this;
 }
 
 JsonText& JsonText::string(std::string_view s) {
     separate();
-    append_json_string(out_, s);
+    append_json_string(*out_, s);
     return *this;
 }
 
@@ -122,19 +122,19 @@ JsonText& JsonText::number(double v, int digits) {
     const auto r =
         digits >= 17 ? std::to_chars(buf, buf + sizeof buf, v)
                      : std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
-    out_.append(buf, r.ptr);
+    out_->append(buf, r.ptr);
     return *this;
 }
 
 JsonText& JsonText::integer(long long v) {
     separate();
-    out_ += std::to_string(v);
+    *out_ += std::to_string(v);
     return *this;
 }
 
 JsonText& JsonText::null() {
     separate();
-    out_ += "null";
+    *out_ += "null";
     return *this;
 }
 

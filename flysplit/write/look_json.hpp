@@ -15,6 +15,12 @@ void append_json_string(std::string& out, std::string_view s);
 // A JSON document written in order; commas between members and elements come by themselves.
 class JsonText {
   public:
+    // Writes into a text of its own, or appends to `target`.
+    JsonText() = default;
+    explicit JsonText(std::string& target) : out_(&target) {}
+    JsonText(const JsonText&) = delete;
+    JsonText& operator=(const JsonText&) = delete;
+
     JsonText& open_object();
     JsonText& close_object();
     JsonText& open_array();
@@ -25,11 +31,12 @@ class JsonText {
     JsonText& number(double v, int digits = 17);
     JsonText& integer(long long v);
     JsonText& null();
-    std::string& text() { return out_; }
+    std::string& text() { return *out_; }
 
   private:
     void separate();
-    std::string out_;
+    std::string own_;
+    std::string* out_ = &own_;
     bool need_comma_ = false;
 };
 

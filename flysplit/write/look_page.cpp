@@ -17,10 +17,9 @@ bool look_available() {
     return !look_assets::uplot_js.empty();
 }
 
-std::string look_page(std::string_view json) {
+std::string look_page_head() {
     using namespace look_assets;
     std::string p;
-    p.reserve(json.size() + uplot_js.size() + page_js.size() + 8192);
     p += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     p += "<meta http-equiv=\"Content-Security-Policy\" content=\"";
     p += kPolicy;
@@ -34,8 +33,12 @@ std::string look_page(std::string_view json) {
     p += "\n</style>\n</head>\n<body data-look=\"pending\">\n";
     p += "<noscript>The quick look needs JavaScript.</noscript>\n";
     p += "<script type=\"application/json\" id=\"look-data\">";
-    p += json;
-    p += "</script>\n<script>\n";
+    return p;
+}
+
+std::string look_page_tail() {
+    using namespace look_assets;
+    std::string p = "</script>\n<script>\n";
     p += uplot_js;
     p += "\n</script>\n<script>\n";
     p += page_js;

@@ -3,11 +3,12 @@
 #pragma once
 
 #include <string>
-#include <string_view>
 
 namespace flysplit {
 
-// The page for `json`, a JSON document safe inside a <script> element (JsonText).
-std::string look_page(std::string_view json);
+// The page is look_page_head(), then a JSON document safe inside a <script> element
+// (JsonText), then look_page_tail(): written in three parts, the data is not copied.
+std::string look_page_head();
+std::string look_page_tail();
 
 }  // namespace flysplit

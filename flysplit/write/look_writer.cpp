@@ -49,8 +49,8 @@ void LookWriter::log(const LogRecord& e) {
         return;
     }
     const double t = seconds_since_epoch(*e.latest);
-    const std::size_t b = log_grid_.place(t, [this](bool earlier) {
-        fold_pairs(log_cells_, 1, earlier, [](LogCell& a, const LogCell& c) { a.merge(c); });
+    const std::size_t b = log_grid_.place(t, [this](const GridFold& f) {
+        fold_pairs(log_cells_, 1, f, [](LogCell& a, const LogCell& c) { a.merge(c); });
     });
     LogCell& c = log_cells_[b];
     if (c.empty() || t < c.t) c.t = t;
@@ -85,9 +85,10 @@ void LookWriter::write_log_json(JsonText& j, double t_ref) const {
     j.close_array().close_object();
 }
 
-std::string LookWriter::page_data() const {
+// The data go straight into the page's file, written out array by array.
+void LookWriter::write_page_data() {
     const double t_ref = first_t_ ? std::floor(*first_t_) : 0.0;
-    JsonText j;
+    JsonText j(file_.buffer());
     j.open_object();
     j.key("stem").string(stem_);
     j.key("layout").string(layout_->source);
@@ -113,14 +114,18 @@ std::string LookWriter::page_data() const {
     j.key("log");
     write_log_json(j, t_ref);
     j.key("arrays").open_array();
-    for (const ArrayLook& a : arrays_) a.write_json(j, t_ref);
+    for (const ArrayLook& a : arrays_) {
+        a.write_json(j, t_ref);
+        file_.maybe_flush();
+    }
     j.close_array();
     j.close_object();
-    return std::move(j.text());
 }
 
 void LookWriter::finish() {
-    file_.write(look_page(page_data()));
+    file_.write(look_page_head());
+    write_page_data();
+    file_.write(look_page_tail());
     file_.finish();
 }
 

@@ -42,7 +42,7 @@ class LookWriter : public TableSink {
         bool empty() const;
         void merge(const LogCell& later);
     };
-    std::string page_data() const;
+    void write_page_data();
     void write_log_json(JsonText& j, double t_ref) const;
 
     const Layout* layout_;
