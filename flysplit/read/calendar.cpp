@@ -81,25 +81,37 @@ Instant instant_of_seconds(double s) {
     return t;
 }
 
-std::size_t format_iso(const Instant& t, char* out) {
-    std::int64_t days = t.whole >= 0 ? t.whole / kSecondsPerDay
-                                     : -((-t.whole + kSecondsPerDay - 1) / kSecondsPerDay);
-    std::int64_t secs = t.whole - days * kSecondsPerDay;
+namespace {
+
+// Whole days since 1970-01-01 of an instant, and its seconds into that day.
+std::int64_t day_of(const Instant& t, std::int64_t& secs) {
+    const std::int64_t days = t.whole >= 0 ? t.whole / kSecondsPerDay
+                                           : -((-t.whole + kSecondsPerDay - 1) / kSecondsPerDay);
+    secs = t.whole - days * kSecondsPerDay;
+    return days;
+}
+
+// "2025-01-01T" for a day count.
+char* write_date(std::int64_t days, char* p) {
     std::int64_t y = 0;
     int m = 0, d = 0;
     civil_from_days(days, y, m, d);
-    char* p = out;
     if (y >= 0 && y < 10000) {
         p = two_digits(p, static_cast<int>(y / 100));
         p = two_digits(p, static_cast<int>(y % 100));
     } else {
-        p = std::to_chars(p, out + 24, y).ptr;
+        p = std::to_chars(p, p + 24, y).ptr;
     }
     *p++ = '-';
     p = two_digits(p, m);
     *p++ = '-';
     p = two_digits(p, d);
     *p++ = 'T';
+    return p;
+}
+
+// "00:30:05.25Z": the time of day from its seconds, the fraction from the instant.
+char* write_time_of_day(std::int64_t secs, const Instant& t, char* p) {
     p = two_digits(p, static_cast<int>(secs / 3600));
     *p++ = ':';
     p = two_digits(p, static_cast<int>(secs / 60 % 60));
@@ -119,7 +131,26 @@ std::size_t format_iso(const Instant& t, char* out) {
         }
     }
     *p++ = 'Z';
-    return static_cast<std::size_t>(p - out);
+    return p;
+}
+
+}  // namespace
+
+std::size_t format_iso(const Instant& t, char* out) {
+    std::int64_t secs = 0;
+    const std::int64_t days = day_of(t, secs);
+    return static_cast<std::size_t>(write_time_of_day(secs, t, write_date(days, out)) - out);
+}
+
+std::size_t IsoFormatter::format(const Instant& t, char* out) {
+    std::int64_t secs = 0;
+    const std::int64_t days = day_of(t, secs);
+    if (date_size_ == 0 || days != day_) {
+        day_ = days;
+        date_size_ = static_cast<std::size_t>(write_date(days, date_) - date_);
+    }
+    std::memcpy(out, date_, date_size_);
+    return static_cast<std::size_t>(write_time_of_day(secs, t, out + date_size_) - out);
 }
 
 }  // namespace flysplit

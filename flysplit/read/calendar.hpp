@@ -46,4 +46,16 @@ Instant instant_of_seconds(double seconds_since_1970);
 inline constexpr std::size_t kIsoMax = 64;
 std::size_t format_iso(const Instant& t, char* out);
 
+// format_iso, with the date's text kept from one call to the next: rows come in runs of
+// one day, and the date is most of the work.
+class IsoFormatter {
+  public:
+    std::size_t format(const Instant& t, char* out);
+
+  private:
+    std::int64_t day_ = 0;
+    std::size_t date_size_ = 0;  // 0: no date kept yet
+    char date_[kIsoMax];         // "2025-01-01T"
+};
+
 }  // namespace flysplit

@@ -16,4 +16,9 @@ inline constexpr int kDecimalTextMax = 32;
 // Writes ±digits × 10^exp10 at `out` and returns the end. `digits` may have trailing zeros.
 char* write_decimal(char* out, bool negative, std::uint64_t digits, int exp10);
 
+// Whether that text is in scientific notation. A double of 2^53 or more in fixed notation
+// is written with all the digits of its exact value (1e17 + 32, not 1.0000000000000003e17's
+// digits padded with zeros), which its shortest digits do not give.
+bool decimal_is_scientific(std::uint64_t digits, int exp10);
+
 }  // namespace flysplit

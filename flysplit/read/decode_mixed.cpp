@@ -52,7 +52,14 @@ struct LineDecoder::Plan {
           cells(columns.size(), kEmpty),
           sentinel(columns.size(), 0),
           texts(columns.size()),
-          text_room(columns.size() * kDecimalTextMax) {
+          text_room(columns.size() * kDecimalTextMax),
+          as_written(columns.size(), 0),
+          sentinels(a.sentinels.begin(),
+                    a.sentinels.begin() + std::min<std::size_t>(a.sentinels.size(), 255)) {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column& c = columns[i];
+            as_written[i] = c.kind == Column::raw || (c.kind == Column::value && c.factor == 1.0);
+        }
         if (a.time.year) integer[a.time.year - 1] = 1;
         if (a.time.day) integer[a.time.day - 1] = 1;
         for (int p : a.status_positions) integer[p - 1] = 1;
@@ -64,9 +71,8 @@ struct LineDecoder::Plan {
     bool is_sentinel(double v) const { return sentinel_of(v) != 0; }
     // 0, or which of the array's sentinels `v` is (from 1).
     std::uint8_t sentinel_of(double v) const {
-        const std::vector<double>& s = array->sentinels;
-        for (std::size_t i = 0; i < s.size() && i < 255; ++i) {
-            if (v == s[i]) return static_cast<std::uint8_t>(i + 1);
+        for (std::size_t i = 0; i < sentinels.size(); ++i) {
+            if (v == sentinels[i]) return static_cast<std::uint8_t>(i + 1);
         }
         return 0;
     }
@@ -85,6 +91,9 @@ struct LineDecoder::Plan {
     std::vector<std::uint8_t> sentinel;  // per cell: 0, or which sentinel it held
     std::vector<std::string_view> texts;
     std::vector<char> text_room;
+    // Per cell: the value goes to the table as written (factor 1, or the raw value).
+    std::vector<char> as_written;
+    std::vector<double> sentinels;  // the array's, as many as a cell can tell apart
     Instant time;
 };
 
@@ -115,12 +124,12 @@ const Decoded& LineDecoder::decode(std::string_view line) {
         reject(LogKind::unreadable, "a NUL byte in the line");
         return out_;
     }
-    fields_.scan(line);
-    Plan* plan = read_id(line);
-    if (plan == nullptr || !read_values(*plan)) return out_;
+    FieldCursor values(line);
+    Plan* plan = read_id(line, values);
+    if (plan == nullptr || !read_values(*plan, line, values)) return out_;
     const bool timed = plan->array->time.any();
     if ((timed && !make_time(*plan, plan->time)) || !fill_cells(*plan)) return out_;
-    note_extra_values(*plan);
+    note_extra_values(*plan, values);
     if (timed) advance_clock(*plan);
     out_.is_row = true;
     out_.array = static_cast<std::size_t>(plan - plans_.data());
@@ -132,17 +141,19 @@ const Decoded& LineDecoder::decode(std::string_view line) {
 }
 
 // The line's ID and the plan of its array; null when the line is rejected.
-LineDecoder::Plan* LineDecoder::read_id(std::string_view line) {
-    if (fields_.empty() || is_blank_line(line)) {
+LineDecoder::Plan* LineDecoder::read_id(std::string_view line, FieldCursor& values) {
+    if (values.done() || is_blank_line(line)) {
         reject(LogKind::bad_data, "blank line");
         return nullptr;
     }
+    Number n;
+    values.next_number(n);
     std::int32_t id = 0;
-    if (fields_[0].empty()) {
+    if (n.form == Number::Form::empty) {
         reject(LogKind::bad_data, "no ID at the start of the line");
         return nullptr;
     }
-    if (!as_int32(read_number(fields_[0]), id)) {
+    if (!as_int32(n, id)) {
         reject(LogKind::bad_data, "the ID is no integer");
         return nullptr;
     }
@@ -156,23 +167,23 @@ LineDecoder::Plan* LineDecoder::read_id(std::string_view line) {
 
 // Every value the array has, each a number of its position's kind. A slash anywhere among
 // the values rejects the line: it once ended a line early, and what follows it would be lost.
-bool LineDecoder::read_values(Plan& plan) {
-    const std::size_t slash = fields_.first_holding('/');
-    if (slash < fields_.size()) {
-        reject(LogKind::bad_data, "a slash in value " + count_of(slash));
+bool LineDecoder::read_values(Plan& plan, std::string_view line, FieldCursor& values) {
+    if (std::memchr(line.data(), '/', line.size()) != nullptr) {
+        fields_.scan(line);
+        reject(LogKind::bad_data, "a slash in value " + count_of(fields_.first_holding('/')));
         return false;
     }
     const auto n = static_cast<std::size_t>(plan.array->values);
-    const std::size_t have = std::min(n, fields_.size() - 1);
-    for (std::size_t i = 0; i < have; ++i) {
-        Number& v = plan.numbers[i];
-        v = read_number(fields_[i + 1]);
-        const bool integer = plan.integer[i] != 0;
+    std::size_t have = 0;
+    for (; have < n && !values.done(); ++have) {
+        Number& v = plan.numbers[have];
+        values.next_number(v);
+        const bool integer = plan.integer[have] != 0;
         std::int32_t word = 0;
         if (v.form == Number::Form::empty || (integer ? as_int32(v, word) : v.is_number())) {
             continue;
         }
-        reject(LogKind::bad_data, "value " + count_of(i + 1) +
+        reject(LogKind::bad_data, "value " + count_of(have + 1) +
                                       (v.form == Number::Form::too_large ? " is too large"
                                        : integer                         ? " is no integer"
                                                                          : " is no number"));
@@ -187,9 +198,12 @@ bool LineDecoder::read_values(Plan& plan) {
 
 // Values past the array's count: the row keeps the first ones, the log says how many there
 // were. Empty values past the count hold nothing and are no extra values.
-void LineDecoder::note_extra_values(const Plan& plan) {
-    const std::size_t found = fields_.filled() - 1;
+void LineDecoder::note_extra_values(const Plan& plan, FieldCursor& values) {
     const auto n = static_cast<std::size_t>(plan.array->values);
+    std::size_t found = n;
+    for (std::size_t position = n + 1; !values.done(); ++position) {
+        if (!values.next().empty()) found = position;
+    }
     if (found > n) {
         out_.extra_values =
             count_of(found) + " values after the ID, " + count_of(n) + " in the layout";
@@ -275,10 +289,15 @@ bool LineDecoder::fill_cells(Plan& plan) {
         plan.sentinel[i] = n.is_number() ? plan.sentinel_of(n.value) : 0;
         if (!n.is_number() || plan.sentinel[i] != 0) {
             plan.cells[i] = kEmpty;
-        } else if (c.kind != Column::status_bit) {
-            const bool as_written = c.kind == Column::raw || c.factor == 1.0;
-            plan.cells[i] = as_written ? n.value : n.value * c.factor;
-            if (as_written && n.decimal) plan.texts[i] = plan.text_of(i, n);
+        } else if (plan.as_written[i] != 0) {
+            plan.cells[i] = n.value;
+            if (n.as_written) {
+                plan.texts[i] = n.text;
+            } else if (n.decimal) {
+                plan.texts[i] = plan.text_of(i, n);
+            }
+        } else if (c.kind == Column::value) {
+            plan.cells[i] = n.value * c.factor;
         } else if (n.value < 0) {
             reject(LogKind::bad_data, "status word " + shortest(n.value) + " at value " +
                                           count_of(static_cast<std::size_t>(c.position)) +

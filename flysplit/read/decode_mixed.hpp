@@ -58,9 +58,9 @@ class LineDecoder {
 
   private:
     struct Plan;
-    Plan* read_id(std::string_view line);
-    bool read_values(Plan& plan);
-    void note_extra_values(const Plan& plan);
+    Plan* read_id(std::string_view line, FieldCursor& values);
+    bool read_values(Plan& plan, std::string_view line, FieldCursor& values);
+    void note_extra_values(const Plan& plan, FieldCursor& values);
     bool accept_time_field(const Plan& plan, int pos, TimeField f);
     std::int64_t day_number(int year, int day);
     bool make_time(const Plan& plan, Instant& t);
@@ -71,7 +71,7 @@ class LineDecoder {
     const Layout& layout_;
     std::int64_t offset_seconds_;
     std::vector<Plan> plans_;
-    LineFields fields_;
+    LineFields fields_;  // for the rare line that needs all its values at once
     Clock clock_;
     // The day number of the latest (year, day) of a row: rows come in runs of one day.
     int cached_year_ = 0, cached_day_ = 0;

@@ -10,26 +10,61 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t';
 }
 
+bool ends_value(char c) {
+    return c == ',' || is_blank(c);
+}
+
 }  // namespace
+
+FieldCursor::FieldCursor(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {
+    while (p_ != end_ && is_blank(*p_)) ++p_;
+}
+
+// Past the blanks after a value, one comma and the blanks after it.
+void FieldCursor::past_separator() {
+    while (p_ != end_ && is_blank(*p_)) ++p_;
+    if (p_ == end_ || *p_ != ',') return;
+    ++p_;
+    while (p_ != end_ && is_blank(*p_)) ++p_;
+    trailing_ = p_ == end_;
+}
+
+std::string_view FieldCursor::next() {
+    if (p_ == end_) {
+        trailing_ = false;
+        return {};
+    }
+    const char* start = p_;
+    while (p_ != end_ && !ends_value(*p_)) ++p_;
+    std::string_view text(start, static_cast<std::size_t>(p_ - start));
+    past_separator();
+    return text;
+}
+
+void FieldCursor::next_number(Number& n) {
+    if (p_ == end_) {
+        n = Number{};
+        trailing_ = false;
+        return;
+    }
+    if (*p_ == ',') {
+        n = Number{};
+    } else {
+        p_ = read_number_at(p_, end_, n);
+        if (p_ != end_ && !ends_value(*p_)) {
+            n = Number{};
+            n.form = Number::Form::bad;
+            while (p_ != end_ && !ends_value(*p_)) ++p_;
+        }
+    }
+    past_separator();
+}
 
 void LineFields::scan(std::string_view line) {
     fields_.clear();
     line_ = line;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (p != end && is_blank(*p)) ++p;
-    while (p != end) {
-        const char* start = p;
-        while (p != end && *p != ',' && !is_blank(*p)) ++p;
-        fields_.emplace_back(start, static_cast<std::size_t>(p - start));
-        while (p != end && is_blank(*p)) ++p;
-        if (p == end) break;
-        if (*p == ',') {
-            ++p;
-            while (p != end && is_blank(*p)) ++p;
-            if (p == end) fields_.emplace_back();  // a comma ends the line: an empty value
-        }
-    }
+    FieldCursor c(line);
+    while (!c.done()) fields_.push_back(c.next());
 }
 
 std::size_t LineFields::first_holding(char c) const {

@@ -9,8 +9,33 @@
 #include <string_view>
 #include <vector>
 
+#include "flysplit/read/number_text.hpp"
+
 namespace flysplit {
 
+// A walk over the values of a line, one at a time; a number is read in the same pass
+// that finds its value's end.
+class FieldCursor {
+  public:
+    explicit FieldCursor(std::string_view line);
+
+    // No value is left.
+    bool done() const { return p_ == end_ && !trailing_; }
+    // The next value's text. Requires !done().
+    std::string_view next();
+    // Reads the next value as a number into `n`: empty, a number, or no number when its
+    // text holds more than one. Requires !done().
+    void next_number(Number& n);
+
+  private:
+    void past_separator();
+
+    const char* p_;
+    const char* end_;
+    bool trailing_ = false;  // a comma ended the line: one empty value is left
+};
+
+// All values of a line at once.
 class LineFields {
   public:
     // Splits `line`; the values are views into it.

@@ -1,12 +1,16 @@
-// One pass over the text gathers the significant digits (exact up to 19) and the decimal
-// exponent; short values with small exponents are converted with one exact multiplication
-// or division (correctly rounded), everything else by std::from_chars, which rounds any
+// The common value (a sign, up to 19 digits with at most one point, no exponent) is read in
+// one pass that also finds its end; its double comes from one exact multiplication or
+// division (correctly rounded). Every other text takes the general scan: the significant
+// digits (exact up to 19) and the decimal exponent, then std::from_chars, which rounds any
 // digit count correctly.
 #include "flysplit/read/number_text.hpp"
 
+#include <algorithm>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
+
+#include "flysplit/read/decimal_text.hpp"
 
 namespace flysplit {
 
@@ -15,8 +19,10 @@ namespace {
 constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-constexpr int kExactDigits = 19;    // digits held exactly in 64 bits
-constexpr int kDecimalDigits = 15;  // digits that every normal double keeps apart
+constexpr int kExactDigits = 19;  // digits held exactly in 64 bits
+// Below this a mantissa has at most 15 significant digits, which every normal double
+// keeps apart.
+constexpr std::uint64_t kDecimalLimit = 1000000000000000;
 // Exponent digits stop adding up here: far out of range either way, and no overflow.
 constexpr std::int64_t kExponentCap = 100000000;
 
@@ -24,14 +30,13 @@ bool is_digit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
 }
 
-// What the scan of a text found.
+// What the general scan of a text found.
 struct Scan {
     bool negative = false;
     bool integer = true;
-    int significant = 0;                   // significant digits (leading zeros left out)
-    std::uint64_t mantissa = 0;            // the first kExactDigits of them
-    std::int64_t exp10 = 0;                // value = mantissa x 10^exp10 (up to the dropped digits)
-    const char* unsigned_start = nullptr;  // the text after a '+' (from_chars takes no '+')
+    int significant = 0;         // significant digits (leading zeros left out)
+    std::uint64_t mantissa = 0;  // the first kExactDigits of them
+    std::int64_t exp10 = 0;      // value = mantissa x 10^exp10 (up to the dropped digits)
 };
 
 // Digits at p: adds them to the scan; `fraction` digits lower the exponent. Returns the
@@ -39,7 +44,7 @@ struct Scan {
 int take_digits(const char*& p, const char* end, Scan& s, bool fraction) {
     const char* start = p;
     for (; p != end && is_digit(*p); ++p) {
-        const unsigned d = static_cast<unsigned>(*p - '0');
+        const auto d = static_cast<unsigned>(*p - '0');
         if (s.significant == 0 && d == 0) {
             if (fraction) --s.exp10;
             continue;
@@ -55,7 +60,8 @@ int take_digits(const char*& p, const char* end, Scan& s, bool fraction) {
     return static_cast<int>(p - start);
 }
 
-// [e|E][sign]digits at p, added to the scan's exponent. False when malformed.
+// [e|E][sign]digits at p (at the letter), added to the scan's exponent. False when there
+// are no digits; p stops where the exponent's text does.
 bool take_exponent(const char*& p, const char* end, Scan& s) {
     ++p;
     bool negative = false;
@@ -69,12 +75,10 @@ bool take_exponent(const char*& p, const char* end, Scan& s) {
     return true;
 }
 
-// The grammar of a number; false when the text is none.
-bool scan(std::string_view text, Scan& s) {
-    const char* p = text.data();
-    const char* const end = p + text.size();
+// The grammar of a number from p; false when no number starts there. p stops where the
+// number's text does.
+bool scan(const char*& p, const char* end, Scan& s) {
     if (p != end && (*p == '+' || *p == '-')) s.negative = *p++ == '-';
-    s.unsigned_start = text.data() + (text.front() == '+' ? 1 : 0);
     int digits = take_digits(p, end, s, false);
     if (p != end && *p == '.') {
         ++p;
@@ -84,27 +88,26 @@ bool scan(std::string_view text, Scan& s) {
     if (digits == 0) return false;
     if (p != end && (*p == 'e' || *p == 'E')) {
         s.integer = false;
-        if (!take_exponent(p, end, s)) return false;
+        return take_exponent(p, end, s);
     }
-    return p == end;
+    return true;
 }
 
-// The nearest double of a scanned text; false when it is too large for a double.
-bool convert(std::string_view text, const Scan& s, double& out) {
+// The nearest double of a scanned text [start, stop); false when it is too large.
+bool convert(const char* start, const char* stop, const Scan& s, double& out) {
     if (s.mantissa == 0) {
         out = s.negative ? -0.0 : 0.0;
         return true;
     }
     if (s.significant <= kExactDigits && s.mantissa <= (std::uint64_t{1} << 53) && s.exp10 >= -22 &&
         s.exp10 <= 22) {
-        const double m = static_cast<double>(s.mantissa);
+        const auto m = static_cast<double>(s.mantissa);
         const double v = s.exp10 < 0 ? m / kPow10[-s.exp10] : m * kPow10[s.exp10];
         out = s.negative ? -v : v;
         return true;
     }
-    const char* end = text.data() + text.size();
-    const auto r = std::from_chars(s.unsigned_start, end, out);
-    if (r.ec == std::errc()) return true;
+    if (*start == '+') ++start;  // from_chars takes no '+'
+    if (std::from_chars(start, stop, out).ec == std::errc()) return true;
     // Out of range: below the smallest subnormal the nearest double is a zero.
     const std::int64_t lead = s.exp10 + std::min(s.significant, kExactDigits) - 1;
     if (lead >= 0) return false;
@@ -112,28 +115,121 @@ bool convert(std::string_view text, const Scan& s, double& out) {
     return true;
 }
 
-}  // namespace
-
-Number read_number(std::string_view text) {
-    Number n;
-    if (text.empty()) return n;
+const char* read_general(const char* start, const char* end, Number& n) {
     Scan s;
-    if (!scan(text, s)) {
+    const char* p = start;
+    if (!scan(p, end, s)) {
         n.form = Number::Form::bad;
-        return n;
+        return p;
     }
-    if (!convert(text, s, n.value)) {
+    if (!convert(start, p, s, n.value)) {
         n.form = Number::Form::too_large;
-        return n;
+        return p;
     }
     n.form = Number::Form::number;
     n.integer = s.integer;
     n.negative = s.negative;
-    const bool zero = s.mantissa == 0 && s.significant == 0;
-    n.decimal = zero || (s.significant <= kDecimalDigits && std::fabs(n.value) >= DBL_MIN);
+    n.text = {start, static_cast<std::size_t>(p - start)};
+    const bool zero = s.mantissa == 0;
+    n.decimal = zero || (s.significant <= 15 && std::fabs(n.value) >= DBL_MIN);
+    if (n.decimal && !zero && std::fabs(n.value) >= 9007199254740992.0) {
+        // Past 2^53 the fixed notation writes the double's exact digits, not these.
+        n.decimal = decimal_is_scientific(s.mantissa, static_cast<int>(s.exp10));
+    }
     if (n.decimal) {
         n.digits = s.mantissa;
         n.exp10 = zero ? 0 : static_cast<int>(s.exp10);
+    }
+    return p;
+}
+
+// Whether a fixed-point text (no '+', no exponent) of a nonzero value stands as its
+// shortest text: no leading zeros but a lone one before the point, no trailing zeros of a
+// fraction, a point only before digits, and no scientific form shorter.
+bool fixed_as_written(const char* int_begin, int int_digits, int frac_digits, bool has_point) {
+    if (int_digits == 0) return false;  // ".5"
+    if (int_begin[0] == '0' && int_digits > 1) return false;
+    if (has_point && (frac_digits == 0 || int_begin[int_digits + frac_digits] == '0')) {
+        return false;  // "5." or "1.50" (the point sits at int_begin[int_digits])
+    }
+    const int length = int_digits + (has_point ? 1 + frac_digits : 0);
+    if (length <= 5) return true;  // no scientific text is shorter than "1e+00"
+    int zeros = 0;                 // leading zero digits, the point passed over
+    while (int_begin[zeros + (zeros >= int_digits ? 1 : 0)] == '0') ++zeros;
+    int trailing = 0;
+    if (!has_point) {
+        while (int_begin[int_digits - 1 - trailing] == '0') ++trailing;
+    }
+    const int significant = int_digits + frac_digits - zeros - trailing;
+    return length <= significant + (significant > 1 ? 1 : 0) + 4;
+}
+
+// The double of a plain text [start, stop) of `digits` digits (at most 19), m their value,
+// `frac_digits` of them after the point.
+double plain_value(const char* start, const char* stop, std::uint64_t m, int digits,
+                   int frac_digits, bool negative) {
+    if (m <= (std::uint64_t{1} << 53)) {
+        const double v = static_cast<double>(m) / kPow10[frac_digits];
+        return negative ? -v : v;
+    }
+    Scan s;
+    s.negative = negative;
+    s.significant = digits;
+    s.mantissa = m;
+    s.exp10 = -frac_digits;
+    double v = 0.0;
+    convert(start, stop, s, v);
+    return v;
+}
+
+}  // namespace
+
+const char* read_number_at(const char* p, const char* end, Number& n) {
+    const char* const start = p;
+    n = Number{};
+    const bool negative = p != end && *p == '-';
+    const bool plus = p != end && *p == '+';
+    p += negative || plus ? 1 : 0;
+    const char* const int_begin = p;
+    std::uint64_t m = 0;
+    while (p != end && is_digit(*p)) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+    const auto int_digits = static_cast<int>(p - int_begin);
+    int frac_digits = 0;
+    const bool has_point = p != end && *p == '.';
+    if (has_point) {
+        const char* frac_begin = ++p;
+        while (p != end && is_digit(*p)) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+        frac_digits = static_cast<int>(p - frac_begin);
+    }
+    const int digits = int_digits + frac_digits;
+    if (digits == 0 || digits > kExactDigits || (p != end && (*p == 'e' || *p == 'E'))) {
+        return read_general(start, end, n);
+    }
+    n.form = Number::Form::number;
+    n.integer = !has_point;
+    n.negative = negative;
+    n.text = {start, static_cast<std::size_t>(p - start)};
+    n.value = plain_value(start, p, m, digits, frac_digits, negative);
+    if (m < kDecimalLimit) {
+        n.decimal = true;
+        n.digits = m;
+        n.exp10 = m == 0 ? 0 : -frac_digits;
+        if (m == 0) {
+            n.as_written = !plus && !has_point && int_digits == 1;  // "0", "-0"
+        } else {
+            n.as_written = !plus && fixed_as_written(int_begin, int_digits, frac_digits, has_point);
+        }
+    }
+    return p;
+}
+
+Number read_number(std::string_view text) {
+    Number n;
+    if (text.empty()) return n;
+    const char* end = text.data() + text.size();
+    if (read_number_at(text.data(), end, n) != end) {
+        n = Number{};
+        n.form = Number::Form::bad;
     }
     return n;
 }

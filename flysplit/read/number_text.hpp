@@ -23,11 +23,20 @@ struct Number {
     bool negative = false;
     std::uint64_t digits = 0;
     int exp10 = 0;
+    // Set when the text as it stands is that shortest text (`12.5`, `-0.004`, `0`): a writer
+    // of text may copy `text`.
+    bool as_written = false;
+    std::string_view text;
 
     bool is_number() const { return form == Form::number; }
 };
 
 Number read_number(std::string_view text);
+
+// Reads the number that starts at `p` (before `end`) and returns where its text stops: at
+// the first character that no number may hold there. The caller decides whether the value
+// text ends there; when it does not, the value is no number.
+const char* read_number_at(const char* p, const char* end, Number& n);
 
 // The number as a 4-byte integer: an integer text within range.
 bool as_int32(const Number& n, std::int32_t& out);

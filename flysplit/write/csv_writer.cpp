@@ -1,10 +1,13 @@
 #include "flysplit/write/csv_writer.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 
 #include "flysplit/layout/columns.hpp"
+#include "flysplit/read/decimal_text.hpp"
 #include "flysplit/write/shortest.hpp"
 
 namespace flysplit {
@@ -39,15 +42,40 @@ CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std
                                         : ColumnMeta::Kind::number);
         }
         out += "\r\n";
+        plain_.push_back(
+            std::all_of(kinds_.back().begin(), kinds_.back().end(),
+                        [](ColumnMeta::Kind k) { return k == ColumnMeta::Kind::number; }));
     }
 }
 
+namespace {
+
+// Copies a short text (a value's, at most 32 characters) without a call: two overlapping
+// blocks of 8 or 4 bytes, or single bytes.
+char* copy_short(char* out, std::string_view t) {
+    const char* s = t.data();
+    const std::size_t n = t.size();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(out, s, 8);
+        std::memcpy(out + n - 8, s + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(out, s, 4);
+        std::memcpy(out + n - 4, s + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = s[i];
+    } else {
+        std::memcpy(out, s, n);
+    }
+    return out + n;
+}
+
+}  // namespace
+
 void CsvWriter::row(const Row& r) {
-    if (!r.texts.empty()) {
+    if (!r.texts.empty() && plain_[r.array] == 0) {
         row_with_texts(r);
         return;
     }
-    const Instant* time = r.time;
     std::span<const double> cells = r.cells;
     AtomicFile& f = *files_[r.array];
     std::string& out = f.buffer();
@@ -55,10 +83,16 @@ void CsvWriter::row(const Row& r) {
     // Room for the time and every cell at its longest (32 characters and a comma).
     out.resize(at + kIsoMax + cells.size() * 33 + 2);
     char* p = out.data() + at;
-    if (time != nullptr) p += format_iso(*time, p);
-    for (double v : cells) {
+    if (r.time != nullptr) p += iso_.format(*r.time, p);
+    const bool texts = !r.texts.empty();
+    for (std::size_t i = 0; i < cells.size(); ++i) {
         *p++ = ',';
-        if (!std::isnan(v)) p = write_shortest(v, p);
+        if (texts && !r.texts[i].empty() && r.texts[i].size() <= kDecimalTextMax) {
+            // The decoder's text is the shortest text of the cell's double, as it stands.
+            p = copy_short(p, r.texts[i]);
+        } else if (!std::isnan(cells[i])) {
+            p = write_shortest(cells[i], p);
+        }
     }
     *p++ = '\r';
     *p++ = '\n';

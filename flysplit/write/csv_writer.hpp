@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "flysplit/layout/layout.hpp"
+#include "flysplit/read/calendar.hpp"
 #include "flysplit/write/atomic_file.hpp"
 #include "flysplit/write/table_sink.hpp"
 
@@ -34,6 +35,9 @@ class CsvWriter : public TableSink {
     std::vector<std::unique_ptr<AtomicFile>> files_;
     // Per array, per cell: what the column holds.
     std::vector<std::vector<ColumnMeta::Kind>> kinds_;
+    // Per array: every column holds numbers (the rows take the plain path).
+    std::vector<char> plain_;
+    IsoFormatter iso_;
 };
 
 }  // namespace flysplit
