@@ -88,6 +88,8 @@ class Child {
                 ::setrlimit(RLIMIT_FSIZE, &lim) != 0) {
                 ::_exit(127);
             }
+            // As from a terminal: a test started with a signal ignored does not pass that on.
+            for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
             ::dup2(fds[0], 0);
             ::dup2(null, 1);
             ::dup2(err, 2);
