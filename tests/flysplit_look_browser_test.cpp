@@ -161,6 +161,28 @@ TEST_F(LookBrowser, DrawsEveryColumnWithTheSummaryAndTheMarks) {
         EXPECT_EQ(r.err.find(bad), std::string::npos) << bad << " in:\n" << r.err;
     }
 
+    // A zoom in one panel moves every panel; a double-click shows everything again.
+    std::string page = read_file(dir / "flight_look.html");
+    page.insert(page.rfind("</body>"), R"(<script>
+setTimeout(() => {
+  const look = window.flysplitLook, b = document.body;
+  const all = look.ranges()[0];
+  const same = (want) => look.ranges().every((r) => r[0] === want[0] && r[1] === want[1]);
+  look.zoom(3, all[0] + 60, all[0] + 120);
+  setTimeout(() => {
+    b.setAttribute("data-zoomed", same([all[0] + 60, all[0] + 120]));
+    const over = document.querySelectorAll(".u-over")[2];
+    over.dispatchEvent(new MouseEvent("dblclick", { bubbles: true, button: 0 }));
+    setTimeout(() => b.setAttribute("data-reset", same(all)), 50);
+  }, 50);
+}, 500);
+</script>)");
+    write_file(dir / "probe.html", page);
+    RunResult zoom = chromium(dir, "probe.html", {"--dump-dom"});
+    ASSERT_EQ(zoom.exit_status, 0) << zoom.err;
+    EXPECT_NE(zoom.out.find("data-zoomed=\"true\" data-reset=\"true\""), std::string::npos)
+        << zoom.out.substr(0, 400);
+
     RunResult shot = chromium(dir, "flight_look.html",
                               {"--hide-scrollbars", "--window-size=1200,1600",
                                "--screenshot=" + (dir / "shot.png").string()});

@@ -288,6 +288,12 @@
     return panels;
   }
 
+  // For tests and the console: each chart's time range, and a zoom as one chart's own.
+  window.flysplitLook = {
+    ranges: () => charts.map((c) => [c.u.scales.x.min, c.u.scales.x.max]),
+    zoom: (i, min, max) => charts[i].u.setScale("x", { min, max }),
+  };
+
   try {
     const d = JSON.parse(document.getElementById("look-data").textContent);
     const panels = draw(d);
