@@ -6,18 +6,25 @@ the splitter's benchmark, scripts/bench_flysort.py), times in alternating rounds
 
   flysplit        --layout calibrating, the CSV tables and the log;
   flysplit-infer  the same flight without a layout (inference reads it twice);
+  floor           flysplit_floor_tool: split by ID alone, lines copied as they stand into
+                  buffered files, the same sync and rename at the end (the least work);
   awk             the awk peer that splits by ID with printf "%10.2f";
 
-and reports median wall times, the ratio flysplit / awk against its target, the input
-throughput, and flysplit's peak memory at 100,000 and 1,000,000 lines.
+and reports median wall and CPU times, flysplit / awk against the targets (CPU 0.07, wall
+0.12), the input per CPU second, the floor's CPU time beside flysplit's, what inference adds,
+and flysplit's peak memory at 100,000 and 1,000,000 lines. With --callgrind it also counts
+flysplit's instructions per line on the 100,000-line flight (independent of the machine's
+load).
 
 Standard library only. Run through scripts/bench-flysplit, which builds the programs first.
 """
 
 import argparse
 import os
+import re
 import shutil
 import statistics
+import subprocess
 import sys
 
 # The flights, the awk peer and the run helpers are the splitter benchmark's.
@@ -25,21 +32,56 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(
                                 "scripts"))
 import bench_flysort as common  # noqa: E402
 
-TARGET_AWK = 0.2
+TARGET_AWK_CPU = 0.07
+TARGET_AWK_WALL = 0.12
+TARGET_INFER = 0.40  # inference adds at most this to the run's CPU time
 TARGET_MEMORY_SPREAD = 0.05
+
+
+def folder_bytes(folder, suffix):
+    return sum(os.path.getsize(os.path.join(folder, f)) for f in os.listdir(folder)
+               if f.endswith(suffix) and not f.endswith("_log.csv"))
+
+
+def callgrind(flysplit, work, flight, out):
+    """Instructions per line of flysplit on the flight, with and without a layout."""
+    valgrind = shutil.which("valgrind")
+    if not valgrind:
+        print("\n(no valgrind: no instruction counts)")
+        return
+    with open(flight, "rb") as f:
+        lines = sum(1 for _ in f)
+    print(f"\n== Instructions (callgrind), {lines:,} lines ==")
+    counts = {}
+    for name, extra in (("flysplit", ["--layout", "calibrating"]), ("flysplit-infer", [])):
+        log = os.path.join(work, name + ".callgrind")
+        r = subprocess.run([valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                            flysplit, "-q", *extra, "-o", out, flight],
+                           capture_output=True, text=True)
+        with open(log, "w") as f:
+            f.write(r.stderr)
+        m = re.search(r"Collected : (\d+)", r.stderr)
+        if r.returncode != 0 or not m:
+            sys.exit(f"{name} under callgrind failed; see {common.rel(log)}")
+        counts[name] = int(m.group(1))
+        print(f"  {name:15s} {counts[name] / lines:8.0f} instructions per line")
+    print(f"  inference adds {(counts['flysplit-infer'] / counts['flysplit'] - 1) * 100:.0f} %")
 
 
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build", default=os.path.join(common.ROOT, "build", "release"))
     ap.add_argument("--rounds", type=int, default=5, help="timing rounds; 0 skips the timing")
+    ap.add_argument("--callgrind", action="store_true",
+                    help="also count instructions per line under valgrind --tool=callgrind")
     args = ap.parse_args()
 
     build = os.path.abspath(args.build)
     flysplit = os.path.join(build, "flysplit", "flysplit")
     gen = os.path.join(build, "bench", "flightgen_tool")
+    floor = os.path.join(build, "bench", "flysplit_floor_tool")
     awk = shutil.which("awk")
-    for prog in (flysplit, gen):
+    for prog in (flysplit, gen, floor):
         if not os.access(prog, os.X_OK):
             sys.exit(f"missing {common.rel(prog)}: build the release preset first")
     if not awk:
@@ -52,7 +94,8 @@ def main():
     cr10 = {name: os.path.join(flights[name], common.FLIGHTS[name][3]) for name in flights}
     out = os.path.join(work, "flysplit1m")
     awk_dir = os.path.join(work, "awk1m-flysplit")
-    for d in (out, awk_dir):
+    floor_dir = os.path.join(work, "floor1m-flysplit")
+    for d in (out, awk_dir, floor_dir):
         shutil.rmtree(d, ignore_errors=True)
         os.makedirs(d)
     script = os.path.join(work, "split_by_id.awk")
@@ -62,6 +105,7 @@ def main():
     contenders = [
         ("flysplit", [flysplit, "-q", "--layout", "calibrating", "-o", out, cr10["cal1m"]]),
         ("flysplit-infer", [flysplit, "-q", "-o", out, cr10["cal1m"]]),
+        ("floor", [floor, cr10["cal1m"], floor_dir]),
         ("awk", [awk, "-f", script, cr10["cal1m"]]),
     ]
     in_bytes = os.path.getsize(cr10["cal1m"])
@@ -84,9 +128,23 @@ def main():
         for name in times:
             print(f"  {name:15s} {med[name]:9.2f} s {cpu[name]:13.2f} s "
                   f"{in_bytes / 1e6 / med[name]:14.1f} MB/s")
-        ratio = med["flysplit"] / med["awk"]
-        print(f"\n  flysplit / awk: {ratio:.3f} wall ({cpu['flysplit'] / cpu['awk']:.3f} cpu), "
-              f"target <= {TARGET_AWK}: " + ("meets" if ratio <= TARGET_AWK else "MISSES"))
+        wall_ratio = med["flysplit"] / med["awk"]
+        cpu_ratio = cpu["flysplit"] / cpu["awk"]
+        infer = cpu["flysplit-infer"] / cpu["flysplit"] - 1
+        verdict = lambda ok: "meets" if ok else "MISSES"  # noqa: E731
+        print(f"\n  flysplit / awk: cpu {cpu_ratio:.3f} (target <= {TARGET_AWK_CPU}: "
+              f"{verdict(cpu_ratio <= TARGET_AWK_CPU)}), wall {wall_ratio:.3f} "
+              f"(target <= {TARGET_AWK_WALL}: {verdict(wall_ratio <= TARGET_AWK_WALL)})")
+        print(f"  flysplit: {in_bytes / 1e6 / cpu['flysplit']:.0f} MB of input per CPU second "
+              f"(target >= 150); floor {cpu['floor']:.2f} s CPU beside flysplit's "
+              f"{cpu['flysplit']:.2f} s")
+        print(f"  inference adds {infer * 100:.0f} % CPU (target <= {TARGET_INFER * 100:.0f} %): "
+              + verdict(infer <= TARGET_INFER))
+        print(f"  bytes written: flysplit tables {folder_bytes(out, '.csv'):,}, "
+              f"floor {folder_bytes(floor_dir, '.csv'):,}")
+
+    if args.callgrind:
+        callgrind(flysplit, work, cr10["cal100k"], out)
 
     print("\n== Peak memory of flysplit --layout calibrating ==")
     rss = {}
@@ -100,8 +158,8 @@ def main():
     print(f"  difference {spread * 100:.1f} % (target within {TARGET_MEMORY_SPREAD * 100:.0f} %): "
           + ("meets" if spread <= TARGET_MEMORY_SPREAD else "MISSES"))
 
-    shutil.rmtree(out, ignore_errors=True)
-    shutil.rmtree(awk_dir, ignore_errors=True)
+    for d in (out, awk_dir, floor_dir):
+        shutil.rmtree(d, ignore_errors=True)
 
 
 if __name__ == "__main__":

@@ -13,8 +13,9 @@ namespace {
 constexpr const char* kVersion = "flysplit " FT_VERSION;
 
 constexpr const char* kAbout =
-    "flysplit: split a data logger's mixed-array file into one CSV table per array.\n"
-    "Several files are read as one stream, in the order given. Exit status: 0 done (rejected\n"
+    "flysplit: split a data logger's mixed-array file into one CSV table per array, and read\n"
+    "table files (TOA5, one table each). Several files are read as one stream, in the order\n"
+    "given (mixed-array files first). Exit status: 0 done (rejected\n"
     "lines are logged, not failures), 1 a run-time failure, 2 a usage or layout error.";
 
 // The command line as one text, arguments with blanks or quotes in single quotes.

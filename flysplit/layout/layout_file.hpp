@@ -11,6 +11,10 @@
 //   sentinels = [-6999, 6999]                # written as empty cells (the default)
 //   calibration = { factors = [...], keep_raw = true }   # or { file = "cal.txt" }
 //   status = { positions = [4], bits = 12 }  # integer status words -> <column>_b<k>
+//   [units]                 # logger unit spellings -> UDUNITS-2 units, for table files
+//   "uE" = "umol m-2 s-1"
+//   [sapflow]               # a table file's table, keyed by its name: name, columns,
+//                           # sentinels, calibration (no values, time or status)
 //
 // Any error throws Failure(kUsageFailure) naming the file, the line and the key.
 #pragma once

@@ -52,6 +52,7 @@ class Parser {
 
     bool layout_key(Layout& layout, const std::string& key, const toml::node& v) const;
     ArrayLayout array(std::int32_t id, const toml::table& t, const std::string& key);
+    bool table_key(Layout& layout, const std::string& key, const toml::node& v) const;
     ArrayLayout table_entry(const toml::table& t, const std::string& key) const;
     void unit_spellings(Layout& layout, const toml::node& n, const std::string& key) const;
     void time_fields(ArrayLayout& a, const toml::table& t, const std::string& key) const;
@@ -148,6 +149,14 @@ bool Parser::layout_key(Layout& layout, const std::string& key, const toml::node
     return true;
 }
 
+// A table file's table: a table under a key that is no ID.
+bool Parser::table_key(Layout& layout, const std::string& key, const toml::node& v) const {
+    std::int32_t id = 0;
+    if (parse_id(key, id) || !v.is_table()) return false;
+    layout.arrays.push_back(table_entry(*v.as_table(), key));
+    return true;
+}
+
 Layout Parser::parse(std::string_view text) {
     if (std::optional<DepthFault> deep = toml_too_deep(text)) {
         error_at(deep->line, "(syntax)", deep->condition);
@@ -173,12 +182,8 @@ Layout Parser::parse(std::string_view text) {
         const toml::node& v = *vp;
         std::string key(k.str());
         if (key == "position") position_node = &v;
-        if (layout_key(layout, key, v)) continue;
+        if (layout_key(layout, key, v) || table_key(layout, key, v)) continue;
         std::int32_t id = 0;
-        if (!parse_id(key, id) && v.is_table()) {
-            layout.arrays.push_back(table_entry(*v.as_table(), key));
-            continue;
-        }
         if (!parse_id(key, id)) {
             error_at(k.source().begin.line, key,
                      "unknown key (an array is keyed by its ID, a table file's table by its "

@@ -23,16 +23,20 @@ bool accepts(TimeField f, const Number& n) {
     return judge_time_field(f, n) == TimeVerdict::ok;
 }
 
-// Reads the values after the ID into `values`; their count is the position of the last
-// one that is not empty (at most kMaxCount). False when the split would reject the line as
-// bad data.
-bool read_all(const LineFields& fields, std::vector<Number>& values, std::size_t& count) {
-    if (fields.first_holding('/') < fields.size()) return false;
-    count = std::min(fields.filled() - 1, kMaxCount);
-    values.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        values[i] = read_number(fields[i + 1]);
-        if (values[i].form != Number::Form::empty && !values[i].is_number()) return false;
+// Reads the values after the ID into `values`, in the same pass over the line as the
+// split; their count is the position of the last one that is not empty (at most kMaxCount).
+// False when the split would reject the line as bad data.
+bool read_all(std::string_view line, FieldCursor& cursor, std::vector<Number>& values,
+              std::size_t& count) {
+    if (std::memchr(line.data(), '/', line.size()) != nullptr) return false;
+    values.clear();
+    count = 0;
+    while (!cursor.done() && values.size() < kMaxCount) {
+        Number& n = values.emplace_back();
+        cursor.next_number(n);
+        if (n.form == Number::Form::empty) continue;
+        if (!n.is_number()) return false;
+        count = values.size();
     }
     return true;
 }
@@ -117,7 +121,6 @@ std::string IdShapes::counts_note(std::int32_t id, int taken) const {
 Layout infer_layout(InputStream& input, const std::string& source,
                     std::vector<std::string>* notes) {
     std::map<std::int32_t, IdShapes> ids;
-    LineFields fields;
     std::vector<Number> values;
     std::string_view line;
     bool too_long = false;
@@ -127,11 +130,14 @@ Layout infer_layout(InputStream& input, const std::string& source,
         std::int32_t id = 0;
         std::size_t count = 0;
         if (too_long || std::memchr(line.data(), '\0', line.size()) != nullptr) continue;
-        fields.scan(line);
-        if (fields.empty() || !as_int32(read_number(fields[0]), id)) continue;
+        FieldCursor cursor(line);
+        Number first;
+        if (cursor.done()) continue;
+        cursor.next_number(first);
+        if (!as_int32(first, id)) continue;
         auto it = ids.find(id);
         if (it == ids.end() && ids.size() >= kMaxIds) continue;
-        if (!read_all(fields, values, count)) continue;
+        if (!read_all(line, cursor, values, count)) continue;
         ids[id].add(values, count);
     }
     Layout layout;
