@@ -122,39 +122,47 @@ bool TableDecoder::fill_cells() {
             continue;
         }
         if (is_missing(f.text)) continue;
-        if (kind_of_[i] == ColumnMeta::Kind::timestamp) {
-            Instant t;
-            if (!parse_table_time(f.text, offset_, t)) {
-                reject(LogKind::bad_data, names_[i] + " " + shown(f.text) + " is no time");
-                return false;
-            }
-            cells_[i] = static_cast<double>(t.whole) + t.fraction();
-            iso_[i] = iso(t);
-            texts_[i] = iso_[i];
-            continue;
-        }
-        double v = 0;
-        const Number n = read_number(f.text);
-        if (n.is_number()) {
-            v = n.value;
-        } else if (!read_table_number(f.text, v)) {
-            reject(LogKind::bad_data, names_[i] + " " + shown(f.text) + " is no number");
-            return false;
-        }
-        if (record_field_ && field_of_[i] == *record_field_) record_ = v;
-        bool sentinel = false;
-        for (double s : sentinels_) sentinel = sentinel || v == s;
-        if (sentinel) continue;
-        const bool as_written = columns_[i].kind != Column::value || columns_[i].factor == 1.0;
-        cells_[i] = as_written ? v : v * columns_[i].factor;
-        // A value written as it came keeps its canonical text: writers of text copy it.
-        if (as_written && n.as_written) {
-            texts_[i] = n.text;
-        } else if (as_written && n.decimal) {
-            char* start = text_room_.data() + i * kDecimalTextMax;
-            texts_[i] = {start, static_cast<std::size_t>(
-                                    write_decimal(start, n.negative, n.digits, n.exp10) - start)};
-        }
+        const bool ok = kind_of_[i] == ColumnMeta::Kind::timestamp ? time_cell(i, f.text)
+                                                                   : number_cell(i, f.text);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool TableDecoder::time_cell(std::size_t i, std::string_view text) {
+    Instant t;
+    if (!parse_table_time(text, offset_, t)) {
+        reject(LogKind::bad_data, names_[i] + " " + shown(text) + " is no time");
+        return false;
+    }
+    cells_[i] = static_cast<double>(t.whole) + t.fraction();
+    iso_[i] = iso(t);
+    texts_[i] = iso_[i];
+    return true;
+}
+
+bool TableDecoder::number_cell(std::size_t i, std::string_view text) {
+    double v = 0;
+    const Number n = read_number(text);
+    if (n.is_number()) {
+        v = n.value;
+    } else if (!read_table_number(text, v)) {
+        reject(LogKind::bad_data, names_[i] + " " + shown(text) + " is no number");
+        return false;
+    }
+    if (record_field_ && field_of_[i] == *record_field_) record_ = v;
+    for (double s : sentinels_) {
+        if (v == s) return true;
+    }
+    const bool as_written = columns_[i].kind != Column::value || columns_[i].factor == 1.0;
+    cells_[i] = as_written ? v : v * columns_[i].factor;
+    // A value written as it came keeps its canonical text: writers of text copy it.
+    if (as_written && n.as_written) {
+        texts_[i] = n.text;
+    } else if (as_written && n.decimal) {
+        char* start = text_room_.data() + i * kDecimalTextMax;
+        char* end = write_decimal(start, n.negative, n.digits, n.exp10);
+        texts_[i] = {start, static_cast<std::size_t>(end - start)};
     }
     return true;
 }

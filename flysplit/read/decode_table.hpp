@@ -47,6 +47,8 @@ class TableDecoder {
         Instant time;
     };
     bool fill_cells();
+    bool time_cell(std::size_t i, std::string_view text);
+    bool number_cell(std::size_t i, std::string_view text);
     bool read_time(std::string_view field);
     bool check_sequence();
     void reject(LogKind k, std::string detail);
