@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "flysplit/read/decimal_text.hpp"
+#include "flysplit/read/number_text.hpp"
 #include "flysplit/read/table_number.hpp"
 #include "flysplit/read/table_time.hpp"
 
@@ -44,6 +46,7 @@ TableDecoder::TableDecoder(const TableHeader& h, const ArrayLayout& a, std::int6
       cells_(columns_.size(), kEmpty),
       texts_(columns_.size()),
       iso_(columns_.size()),
+      text_room_(columns_.size() * kDecimalTextMax),
       recent_(kRecent) {
     // The array's values are the header's fields but the time, in order.
     std::vector<std::size_t> value_field;
@@ -57,7 +60,6 @@ TableDecoder::TableDecoder(const TableHeader& h, const ArrayLayout& a, std::int6
             v < a.column_meta.size() ? a.column_meta[v].kind : ColumnMeta::Kind::number;
         kind_of_.push_back(k);
         names_.push_back(h.names[value_field[v]]);
-        has_texts_ = has_texts_ || k != ColumnMeta::Kind::number;
     }
 }
 
@@ -98,8 +100,7 @@ const TableDecoded& TableDecoder::decode(std::string_view line) {
     out_.is_row = true;
     out_.time = time_field_ ? &time_ : nullptr;
     out_.cells = cells_;
-    out_.texts = has_texts_ ? std::span<const std::string_view>(texts_)
-                            : std::span<const std::string_view>();
+    out_.texts = texts_;
     return out_;
 }
 
@@ -121,27 +122,47 @@ bool TableDecoder::fill_cells() {
             continue;
         }
         if (is_missing(f.text)) continue;
-        if (kind_of_[i] == ColumnMeta::Kind::timestamp) {
-            Instant t;
-            if (!parse_table_time(f.text, offset_, t)) {
-                reject(LogKind::bad_data, names_[i] + " " + shown(f.text) + " is no time");
-                return false;
-            }
-            cells_[i] = static_cast<double>(t.whole) + t.fraction();
-            iso_[i] = iso(t);
-            texts_[i] = iso_[i];
-            continue;
-        }
-        double v = 0;
-        if (!read_table_number(f.text, v)) {
-            reject(LogKind::bad_data, names_[i] + " " + shown(f.text) + " is no number");
-            return false;
-        }
-        if (record_field_ && field_of_[i] == *record_field_) record_ = v;
-        bool sentinel = false;
-        for (double s : sentinels_) sentinel = sentinel || v == s;
-        if (sentinel) continue;
-        cells_[i] = columns_[i].kind == Column::value ? v * columns_[i].factor : v;
+        const bool ok = kind_of_[i] == ColumnMeta::Kind::timestamp ? time_cell(i, f.text)
+                                                                   : number_cell(i, f.text);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool TableDecoder::time_cell(std::size_t i, std::string_view text) {
+    Instant t;
+    if (!parse_table_time(text, offset_, t)) {
+        reject(LogKind::bad_data, names_[i] + " " + shown(text) + " is no time");
+        return false;
+    }
+    cells_[i] = static_cast<double>(t.whole) + t.fraction();
+    iso_[i] = iso(t);
+    texts_[i] = iso_[i];
+    return true;
+}
+
+bool TableDecoder::number_cell(std::size_t i, std::string_view text) {
+    double v = 0;
+    const Number n = read_number(text);
+    if (n.is_number()) {
+        v = n.value;
+    } else if (!read_table_number(text, v)) {
+        reject(LogKind::bad_data, names_[i] + " " + shown(text) + " is no number");
+        return false;
+    }
+    if (record_field_ && field_of_[i] == *record_field_) record_ = v;
+    for (double s : sentinels_) {
+        if (v == s) return true;
+    }
+    const bool as_written = columns_[i].kind != Column::value || columns_[i].factor == 1.0;
+    cells_[i] = as_written ? v : v * columns_[i].factor;
+    // A value written as it came keeps its canonical text: writers of text copy it.
+    if (as_written && n.as_written) {
+        texts_[i] = n.text;
+    } else if (as_written && n.decimal) {
+        char* start = text_room_.data() + i * kDecimalTextMax;
+        char* end = write_decimal(start, n.negative, n.digits, n.exp10);
+        texts_[i] = {start, static_cast<std::size_t>(end - start)};
     }
     return true;
 }

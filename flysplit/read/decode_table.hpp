@@ -24,12 +24,14 @@ namespace flysplit {
 
 struct TableDecoded {
     bool is_row = false;
-    LogKind kind = LogKind::bad_data;         // a rejected line's kind, or a row's warning
-    bool warned = false;                      // a row with a warning of `kind`
-    std::string detail;                       // of the rejection or the warning
-    const Instant* time = nullptr;            // a row's time; null when the table has no TIMESTAMP
-    std::span<const double> cells;            // as columns_of() names them; NaN: empty
-    std::span<const std::string_view> texts;  // empty, or one per cell (text and times)
+    LogKind kind = LogKind::bad_data;  // a rejected line's kind, or a row's warning
+    bool warned = false;               // a row with a warning of `kind`
+    std::string detail;                // of the rejection or the warning
+    const Instant* time = nullptr;     // a row's time; null when the table has no TIMESTAMP
+    std::span<const double> cells;     // as columns_of() names them; NaN: empty
+    // One per cell: text cells' text, time cells' ISO 8601 text, numbers' canonical text
+    // (the shortest text of the double, when the decoder has it); empty: none.
+    std::span<const std::string_view> texts;
 };
 
 class TableDecoder {
@@ -45,6 +47,8 @@ class TableDecoder {
         Instant time;
     };
     bool fill_cells();
+    bool time_cell(std::size_t i, std::string_view text);
+    bool number_cell(std::size_t i, std::string_view text);
     bool read_time(std::string_view field);
     bool check_sequence();
     void reject(LogKind k, std::string detail);
@@ -62,7 +66,7 @@ class TableDecoder {
     std::vector<double> cells_;
     std::vector<std::string_view> texts_;
     std::vector<std::string> iso_;  // storage of time cells' texts
-    bool has_texts_ = false;
+    std::vector<char> text_room_;   // storage of numbers' canonical texts, per cell
     Instant time_;
     std::optional<double> record_;
     // The latest row's record and time; recent records by record number, to know a

@@ -2,6 +2,8 @@
 
 #include <netcdf.h>
 
+#include <memory>
+
 #include "flysplit/write/run_log.hpp"
 
 namespace flysplit {
@@ -38,33 +40,33 @@ NetcdfLog::NetcdfLog(NetcdfFile& file) : file_(file) {
                "the line as it stands, bytes outside printable ASCII and the backslash as \\xHH");
 }
 
-void NetcdfLog::add(const LogRecord& e) {
+bool NetcdfLog::add(const LogRecord& e) {
     ++counts_[static_cast<std::size_t>(e.kind)];
-    lines_.push_back(static_cast<std::int64_t>(e.line));
-    kinds_.push_back(static_cast<signed char>(e.kind));
-    ids_.push_back(e.id ? *e.id : static_cast<std::int32_t>(kNoId));
-    details_.push_back(log_text(e.detail));
-    texts_.push_back(log_text(e.text));
-    if (lines_.size() == kLogChunk) flush();
+    block_.lines.push_back(static_cast<std::int64_t>(e.line));
+    block_.kinds.push_back(static_cast<signed char>(e.kind));
+    block_.ids.push_back(e.id ? *e.id : static_cast<std::int32_t>(kNoId));
+    block_.details.push_back(log_text(e.detail));
+    block_.texts.push_back(log_text(e.text));
+    return block_.lines.size() == kLogChunk;
 }
 
-void NetcdfLog::flush() {
-    if (lines_.empty()) return;
-    file_.put(line_, written_, std::span<const std::int64_t>(lines_));
-    file_.put(kind_, written_, std::span<const signed char>(kinds_));
-    file_.put(id_, written_, std::span<const std::int32_t>(ids_));
-    std::vector<const char*> p;
-    for (const std::string& s : details_) p.push_back(s.c_str());
-    file_.put(detail_, written_, std::span<const char*>(p));
-    p.clear();
-    for (const std::string& s : texts_) p.push_back(s.c_str());
-    file_.put(text_, written_, std::span<const char*>(p));
-    written_ += lines_.size();
-    lines_.clear();
-    kinds_.clear();
-    ids_.clear();
-    details_.clear();
-    texts_.clear();
+std::function<void()> NetcdfLog::take() {
+    auto block = std::make_shared<Block>(std::move(block_));
+    block_ = Block();
+    const std::size_t start = written_;
+    written_ += block->lines.size();
+    return [this, block, start] {
+        if (block->lines.empty()) return;
+        file_.put(line_, start, std::span<const std::int64_t>(block->lines));
+        file_.put(kind_, start, std::span<const signed char>(block->kinds));
+        file_.put(id_, start, std::span<const std::int32_t>(block->ids));
+        std::vector<const char*> p;
+        for (const std::string& s : block->details) p.push_back(s.c_str());
+        file_.put(detail_, start, std::span<const char*>(p));
+        p.clear();
+        for (const std::string& s : block->texts) p.push_back(s.c_str());
+        file_.put(text_, start, std::span<const char*>(p));
+    };
 }
 
 }  // namespace flysplit

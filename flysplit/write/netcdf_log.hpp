@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,17 +17,22 @@ namespace flysplit {
 class NetcdfLog {
   public:
     explicit NetcdfLog(NetcdfFile& file);
-    void add(const LogRecord& e);
-    void flush();
+    // Adds an entry; true when a block is full and take() is due.
+    bool add(const LogRecord& e);
+    // The entries so far, as a job that writes them (to run where the file's writes run).
+    std::function<void()> take();
     std::uint64_t count(LogKind k) const { return counts_[static_cast<std::size_t>(k)]; }
 
   private:
     NetcdfFile& file_;
     int line_ = -1, kind_ = -1, id_ = -1, detail_ = -1, text_ = -1;
-    std::vector<std::int64_t> lines_;
-    std::vector<signed char> kinds_;
-    std::vector<std::int32_t> ids_;
-    std::vector<std::string> details_, texts_;
+    struct Block {
+        std::vector<std::int64_t> lines;
+        std::vector<signed char> kinds;
+        std::vector<std::int32_t> ids;
+        std::vector<std::string> details, texts;
+    };
+    Block block_;
     std::size_t written_ = 0;
     std::array<std::uint64_t, kLogKinds> counts_{};
 };

@@ -20,6 +20,8 @@ namespace flysplit {
 namespace {
 
 constexpr std::size_t kChunk = 65536;
+// Chunks handed to the writing thread that may wait for it.
+constexpr std::size_t kBlocksWaiting = 3;
 // A chunk of a table's rows is held in memory: at most this many cells of it.
 constexpr std::size_t kChunkCells = std::size_t{1} << 22;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -97,6 +99,7 @@ NetcdfWriter::NetcdfWriter(const Layout& layout, const std::string& out_dir,
     define_position();
     for (const ArrayLayout& a : layout.arrays) define_table(a);
     log_ = std::make_unique<NetcdfLog>(file_);
+    worker_ = std::make_unique<SerialWorker>(kBlocksWaiting);
 }
 
 NetcdfWriter::~NetcdfWriter() = default;
@@ -300,39 +303,58 @@ void NetcdfWriter::row(const Row& r) {
     if (t.times.size() == t.chunk) flush(t);
 }
 
+// A table's chunk of rows, handed to the worker that writes it.
+struct NetcdfWriter::Block {
+    std::vector<double> times;
+    std::vector<NetcdfVar> vars;
+};
+
 void NetcdfWriter::flush(Table& t) {
     if (t.times.empty()) return;
-    file_.put(t.time, t.written, std::span<const double>(t.times));
+    auto block = std::make_shared<Block>();
+    block->times.swap(t.times);
+    block->vars.reserve(t.vars.size());
     for (NetcdfVar& v : t.vars) {
+        NetcdfVar& b = block->vars.emplace_back();
+        b.id = v.id;
+        b.type = v.type;
+        b.reals.swap(v.reals);
+        b.words.swap(v.words);
+        b.texts.swap(v.texts);
+    }
+    const std::size_t start = t.written;
+    t.written += block->times.size();
+    worker_->post([this, time = t.time, start, block] { write_block(time, start, *block); });
+}
+
+void NetcdfWriter::write_block(int time, std::size_t start, const Block& block) {
+    file_.put(time, start, std::span<const double>(block.times));
+    for (const NetcdfVar& v : block.vars) {
         switch (v.type) {
             case NetcdfVar::Type::real:
-                file_.put(v.id, t.written, std::span<const double>(v.reals));
-                v.reals.clear();
+                file_.put(v.id, start, std::span<const double>(v.reals));
                 break;
             case NetcdfVar::Type::word:
-                file_.put(v.id, t.written, std::span<const std::int32_t>(v.words));
-                v.words.clear();
+                file_.put(v.id, start, std::span<const std::int32_t>(v.words));
                 break;
             case NetcdfVar::Type::text: {
                 std::vector<const char*> p;
                 for (const std::string& s : v.texts) p.push_back(s.c_str());
-                file_.put(v.id, t.written, std::span<const char*>(p));
-                v.texts.clear();
+                file_.put(v.id, start, std::span<const char*>(p));
                 break;
             }
         }
     }
-    t.written += t.times.size();
-    t.times.clear();
 }
 
 void NetcdfWriter::log(const LogRecord& e) {
-    log_->add(e);
+    if (log_->add(e)) worker_->post(log_->take());
 }
 
 void NetcdfWriter::finish() {
     for (auto& t : tables_) flush(*t);
-    log_->flush();
+    worker_->post(log_->take());
+    worker_->drain();
     write_position();
     write_global_attributes();
     file_.finish();

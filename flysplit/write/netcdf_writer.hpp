@@ -16,6 +16,7 @@
 #include "flysplit/layout/layout.hpp"
 #include "flysplit/write/netcdf_file.hpp"
 #include "flysplit/write/netcdf_log.hpp"
+#include "flysplit/write/serial_worker.hpp"
 #include "flysplit/write/table_sink.hpp"
 
 namespace flysplit {
@@ -58,7 +59,9 @@ class NetcdfWriter : public TableSink {
     void define_coordinates(Table& t);
     void position_attributes(int var, std::string_view what);
     void define_position();
+    struct Block;
     void flush(Table& t);
+    void write_block(int time, std::size_t start, const Block& block);
     void write_position();
     void write_global_attributes();
 
@@ -67,6 +70,8 @@ class NetcdfWriter : public TableSink {
     NetcdfFile file_;
     std::vector<std::unique_ptr<Table>> tables_;
     std::unique_ptr<NetcdfLog> log_;
+    // The file's writes while rows come in; declared last, so that it ends first.
+    std::unique_ptr<SerialWorker> worker_;
     std::uint64_t rows_ = 0;
     double first_ = 0.0, last_ = 0.0;  // the time coverage, when any row was timed
     bool timed_ = false;
