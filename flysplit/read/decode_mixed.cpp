@@ -298,22 +298,32 @@ void LineDecoder::advance_clock(const Plan& plan) {
 // the raw value, or a status bit. A value that goes to the table as written (factor 1)
 // keeps its canonical text when its digits give it.
 bool LineDecoder::fill_cells(Plan& plan) {
-    for (std::size_t i = 0; i < plan.columns.size(); ++i) {
-        const Column& c = plan.columns[i];
-        const Number& n = plan.number(c.position);
-        plan.texts[i] = {};
-        plan.sentinel[i] = n.is_number() ? plan.sentinel_of(n.value) : 0;
-        if (!n.is_number() || plan.sentinel[i] != 0) {
-            plan.cells[i] = kEmpty;
-        } else if (plan.as_written[i] != 0) {
-            plan.cells[i] = n.value;
+    // The plan's storage through local pointers: the compiler need not reload them after
+    // each store into a cell.
+    const Column* const columns = plan.columns.data();
+    const Number* const numbers = plan.numbers.data();
+    const char* const as_written = plan.as_written.data();
+    double* const cells = plan.cells.data();
+    std::uint8_t* const sentinel = plan.sentinel.data();
+    std::string_view* const texts = plan.texts.data();
+    const std::size_t count = plan.columns.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        const Column& c = columns[i];
+        const Number& n = numbers[c.position - 1];
+        texts[i] = {};
+        // A byte store may alias anything: it comes after every read of the cell's number.
+        const std::uint8_t which = n.is_number() ? plan.sentinel_of(n.value) : 0;
+        if (!n.is_number() || which != 0) {
+            cells[i] = kEmpty;
+        } else if (as_written[i] != 0) {
+            cells[i] = n.value;
             if (n.as_written) {
-                plan.texts[i] = n.text;
+                texts[i] = n.text;
             } else if (n.decimal) {
-                plan.texts[i] = plan.text_of(i, n);
+                texts[i] = plan.text_of(i, n);
             }
         } else if (c.kind == Column::value) {
-            plan.cells[i] = n.value * c.factor;
+            cells[i] = n.value * c.factor;
         } else if (n.value < 0) {
             reject(LogKind::bad_data, "status word " + shortest(n.value) + " at value " +
                                           count_of(static_cast<std::size_t>(c.position)) +
@@ -321,9 +331,10 @@ bool LineDecoder::fill_cells(Plan& plan) {
             return false;
         } else {
             const int bit = (static_cast<std::int32_t>(n.value) >> c.bit) & 1;
-            plan.cells[i] = bit;
-            plan.texts[i] = kBitText[bit];
+            cells[i] = bit;
+            texts[i] = kBitText[bit];
         }
+        sentinel[i] = which;
     }
     return true;
 }
