@@ -362,3 +362,35 @@ TEST(FlysplitRun, ValuesAsLoggersWriteThem) {
     EXPECT_EQ(c.rejected, 6);
     EXPECT_NE(r.out.find("rows with extra values: 1\n"), std::string::npos) << r.out;
 }
+
+// A NUL byte anywhere makes a line unreadable (no ID logged), before any other fault; a
+// slash is named before any other fault of the values, wherever it stands.
+TEST(FlysplitRun, NulAndSlashComeFirst) {
+    ScratchDir dir("fs_nul_slash");
+    constexpr char kInput[] =
+        "7,1\0,2,3\n"    // in a value
+        "7,1,2,3,4\0\n"  // past the values
+        "8\0,1,2,3\n"    // in the ID
+        "9,1,2,3\0\n"    // an unknown ID
+        "7,\0\n"         // a short line
+        "7,1,x,/\n"      // after a value that is no number
+        "7,1,/\n"        // in a short line
+        "7,1,2,3, /\n"   // past the values
+        "7,1,2\n"
+        "7,1,2,3\n";
+    const std::string input(kInput, sizeof kInput - 1);
+    RunResult r = run_flysplit(dir, "[7]\nvalues = 3\n", input, {});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "in_7.csv"), crlf({"time,v1,v2,v3", ",1,2,3"}));
+    EXPECT_EQ(
+        read_file(dir / "in_log.csv"),
+        crlf({"line,kind,id,detail,text", "1,unreadable,,a NUL byte in the line,\"7,1\\x00,2,3\"",
+              "2,unreadable,,a NUL byte in the line,\"7,1,2,3,4\\x00\"",
+              "3,unreadable,,a NUL byte in the line,\"8\\x00,1,2,3\"",
+              "4,unreadable,,a NUL byte in the line,\"9,1,2,3\\x00\"",
+              "5,unreadable,,a NUL byte in the line,\"7,\\x00\"",
+              "6,bad_data,7,a slash in value 3,\"7,1,x,/\"",
+              "7,bad_data,7,a slash in value 2,\"7,1,/\"",
+              "8,bad_data,7,a slash in value 4,\"7,1,2,3, /\"",
+              "9,short_line,7,2 of 3 values after the ID,\"7,1,2\""}));
+}

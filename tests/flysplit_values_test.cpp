@@ -108,6 +108,28 @@ TEST(FlysplitValues, OnlyTheFormsLoggersWriteAreNumbers) {
         EXPECT_EQ(std::signbit(n.value), std::signbit(c.value)) << c.text;
         EXPECT_EQ(n.integer, c.integer) << c.text;
     }
+    // The check without the double finds the same form, here and among other values.
+    std::vector<std::string> texts;
+    for (const Case& c : cases) texts.emplace_back(c.text);
+    texts.push_back("1234567890123456789");               // 19 digits
+    texts.push_back("-12345678901.234567890");            // 20 digits
+    texts.push_back("1" + std::string(400, '0'));         // too large
+    texts.push_back("0." + std::string(400, '0') + "1");  // far below the smallest double
+    for (const std::string& t : texts) {
+        const Number::Form form = read_number(t).form;
+        const std::pair<std::string, bool> lines[] = {{t, false},
+                                                      {" " + t + " ,5", false},
+                                                      {t + (t.empty() ? ",5" : " 5"), false},
+                                                      {"5," + t + ",5", true}};
+        for (const auto& [line, after_first] : lines) {
+            FieldCursor cursor(line);
+            if (after_first) cursor.next();
+            EXPECT_EQ(cursor.next_form(), form) << line;
+            EXPECT_EQ(cursor.done() ? std::string_view() : cursor.next(),
+                      std::string_view(line == t ? "" : "5"))
+                << line;
+        }
+    }
 }
 
 TEST(FlysplitValues, IntegersForIdsAndWords) {

@@ -107,7 +107,15 @@ LineDecoder::LineDecoder(const Layout& layout, std::optional<int> year)
 
 LineDecoder::~LineDecoder() = default;
 
+// A NUL byte anywhere makes the line unreadable, whatever else is wrong with it. A NUL is
+// no part of any number, so a line that holds one is rejected on its way or has it past
+// its values: the check waits for that.
 void LineDecoder::reject(LogKind k, std::string detail) {
+    if (k != LogKind::unreadable && std::memchr(line_.data(), '\0', line_.size()) != nullptr) {
+        k = LogKind::unreadable;
+        detail = "a NUL byte in the line";
+    }
+    if (k == LogKind::unreadable) out_.id.reset();  // nothing of an unreadable line is read
     out_.is_row = false;
     out_.kind = k;
     out_.detail = std::move(detail);
@@ -120,10 +128,7 @@ const Decoded& LineDecoder::decode(std::string_view line) {
     out_.went_backwards = false;
     out_.detail.clear();
     out_.extra_values.clear();
-    if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
-        reject(LogKind::unreadable, "a NUL byte in the line");
-        return out_;
-    }
+    line_ = line;
     FieldCursor values(line);
     Plan* plan = read_id(line, values);
     if (plan == nullptr || !read_values(*plan, line, values)) return out_;
@@ -165,14 +170,19 @@ LineDecoder::Plan* LineDecoder::read_id(std::string_view line, FieldCursor& valu
     return nullptr;
 }
 
-// Every value the array has, each a number of its position's kind. A slash anywhere among
-// the values rejects the line: it once ended a line early, and what follows it would be lost.
+// A slash anywhere among the values rejects the line: it once ended a line early, and what
+// follows it would be lost. True when `text` (part of the line) holds one.
+bool LineDecoder::reject_slash(std::string_view text) {
+    if (std::memchr(text.data(), '/', text.size()) == nullptr) return false;
+    fields_.scan(line_);
+    reject(LogKind::bad_data, "a slash in value " + count_of(fields_.first_holding('/')));
+    return true;
+}
+
+// Every value the array has, each a number of its position's kind; a slash rejects the line
+// before any other fault of its values. A slash is no part of a number, so a value that
+// holds one fails here, and only the text past the values needs a look of its own.
 bool LineDecoder::read_values(Plan& plan, std::string_view line, FieldCursor& values) {
-    if (std::memchr(line.data(), '/', line.size()) != nullptr) {
-        fields_.scan(line);
-        reject(LogKind::bad_data, "a slash in value " + count_of(fields_.first_holding('/')));
-        return false;
-    }
     const auto n = static_cast<std::size_t>(plan.array->values);
     std::size_t have = 0;
     for (; have < n && !values.done(); ++have) {
@@ -183,14 +193,20 @@ bool LineDecoder::read_values(Plan& plan, std::string_view line, FieldCursor& va
         if (v.form == Number::Form::empty || (integer ? as_int32(v, word) : v.is_number())) {
             continue;
         }
+        if (reject_slash(line)) return false;
         reject(LogKind::bad_data, "value " + count_of(have + 1) +
                                       (v.form == Number::Form::too_large ? " is too large"
                                        : integer                         ? " is no integer"
                                                                          : " is no number"));
         return false;
     }
+    if (reject_slash(have < n ? line : values.rest())) return false;
     if (have < n) {
         reject(LogKind::short_line, count_of(have) + " of " + count_of(n) + " values after the ID");
+        return false;
+    }
+    if (std::memchr(values.rest().data(), '\0', values.rest().size()) != nullptr) {
+        reject(LogKind::unreadable, "a NUL byte in the line");
         return false;
     }
     return true;

@@ -67,6 +67,7 @@ class LineDecoder {
     bool fill_cells(Plan& plan);
     void advance_clock(const Plan& plan);
     void reject(LogKind k, std::string detail);
+    bool reject_slash(std::string_view text);
 
     const Layout& layout_;
     std::int64_t offset_seconds_;
@@ -77,6 +78,7 @@ class LineDecoder {
     int cached_year_ = 0, cached_day_ = 0;
     std::int64_t cached_day_number_ = 0;
     Decoded out_;
+    std::string_view line_;  // the line being decoded
 };
 
 }  // namespace flysplit

@@ -23,22 +23,30 @@ bool accepts(TimeField f, const Number& n) {
     return judge_time_field(f, n) == TimeVerdict::ok;
 }
 
-// Reads the values after the ID into `values`, in the same pass over the line as the
-// split; their count is the position of the last one that is not empty (at most kMaxCount).
-// False when the split would reject the line as bad data.
-bool read_all(std::string_view line, FieldCursor& cursor, std::vector<Number>& values,
-              std::size_t& count) {
-    if (std::memchr(line.data(), '/', line.size()) != nullptr) return false;
+// Reads the values after the ID, in the same pass over the line as the split: the first
+// IdShapes::kLead into `values` (the time fields are among them), the rest only checked.
+// Their count is the position of the last one that is not empty (at most kMaxCount). False
+// when the split would reject the line as bad data. A slash or NUL byte is no part of a
+// number, so only text past kMaxCount values needs a look for them.
+bool read_all(FieldCursor& cursor, std::vector<Number>& values, std::size_t& count) {
     values.clear();
     count = 0;
-    while (!cursor.done() && values.size() < kMaxCount) {
-        Number& n = values.emplace_back();
-        cursor.next_number(n);
-        if (n.form == Number::Form::empty) continue;
-        if (!n.is_number()) return false;
-        count = values.size();
+    std::size_t position = 0;
+    for (; !cursor.done() && position < kMaxCount; ++position) {
+        Number::Form form = Number::Form::empty;
+        if (position < static_cast<std::size_t>(IdShapes::kLead)) {
+            Number& n = values.emplace_back();
+            cursor.next_number(n);
+            form = n.form;
+        } else {
+            form = cursor.next_form();
+        }
+        if (form == Number::Form::empty) continue;
+        if (form != Number::Form::number) return false;
+        count = position + 1;
     }
-    return true;
+    const std::string_view rest = cursor.rest();
+    return rest.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
 }
 
 }  // namespace
@@ -129,7 +137,7 @@ Layout infer_layout(InputStream& input, const std::string& source,
         ++lines;
         std::int32_t id = 0;
         std::size_t count = 0;
-        if (too_long || std::memchr(line.data(), '\0', line.size()) != nullptr) continue;
+        if (too_long) continue;
         FieldCursor cursor(line);
         Number first;
         if (cursor.done()) continue;
@@ -137,7 +145,7 @@ Layout infer_layout(InputStream& input, const std::string& source,
         if (!as_int32(first, id)) continue;
         auto it = ids.find(id);
         if (it == ids.end() && ids.size() >= kMaxIds) continue;
-        if (!read_all(line, cursor, values, count)) continue;
+        if (!read_all(cursor, values, count)) continue;
         ids[id].add(values, count);
     }
     Layout layout;

@@ -28,7 +28,10 @@ namespace flysplit {
 // What inference learns about one ID from its lines.
 class IdShapes {
   public:
-    // Adds one line's values after the ID, the first `count` of them.
+    static constexpr int kLead = 4;  // positions looked at for time fields
+
+    // Adds one line's values after the ID: `count` of them, the first kLead (or fewer) in
+    // `values`.
     void add(const std::vector<Number>& values, std::size_t count);
     ArrayLayout layout(std::int32_t id) const;
     std::uint64_t lines() const { return lines_; }
@@ -36,7 +39,6 @@ class IdShapes {
     std::string counts_note(std::int32_t id, int taken) const;
 
   private:
-    static constexpr int kLead = 4;  // positions looked at for time fields
     enum Shape { year, day, hhmm, seconds, kShapes };
     bool fits(int position, Shape s) const { return seen_[position] && fits_[position][s]; }
     bool rising_seconds(int hhmm_position) const;

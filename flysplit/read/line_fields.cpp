@@ -14,6 +14,13 @@ bool ends_value(char c) {
     return c == ',' || is_blank(c);
 }
 
+bool is_digit(char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Digits a plain value may have and still be a number whatever they are.
+constexpr std::ptrdiff_t kPlainDigits = 19;
+
 }  // namespace
 
 FieldCursor::FieldCursor(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {
@@ -58,6 +65,32 @@ void FieldCursor::next_number(Number& n) {
         }
     }
     past_separator();
+}
+
+Number::Form FieldCursor::next_form() {
+    if (p_ == end_ || *p_ == ',') {
+        Number n;
+        next_number(n);
+        return n.form;
+    }
+    const char* q = p_;
+    if (*q == '+' || *q == '-') ++q;
+    const char* digits = q;
+    while (q != end_ && is_digit(*q)) ++q;
+    std::ptrdiff_t count = q - digits;
+    if (q != end_ && *q == '.') {
+        digits = ++q;
+        while (q != end_ && is_digit(*q)) ++q;
+        count += q - digits;
+    }
+    if (count == 0 || count > kPlainDigits || (q != end_ && !ends_value(*q))) {
+        Number n;  // an exponent, many digits or no number: the full reading decides
+        next_number(n);
+        return n.form;
+    }
+    p_ = q;
+    past_separator();
+    return Number::Form::number;
 }
 
 void LineFields::scan(std::string_view line) {

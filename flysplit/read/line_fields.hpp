@@ -26,6 +26,11 @@ class FieldCursor {
     // Reads the next value as a number into `n`: empty, a number, or no number when its
     // text holds more than one. Requires !done().
     void next_number(Number& n);
+    // What the next value is (empty, a number, no number, too large), as next_number
+    // finds, without its double: a plain value of up to 19 digits is only checked.
+    Number::Form next_form();
+    // The text not yet walked over.
+    std::string_view rest() const { return {p_, static_cast<std::size_t>(end_ - p_)}; }
 
   private:
     void past_separator();

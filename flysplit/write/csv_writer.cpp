@@ -45,6 +45,8 @@ CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std
         plain_.push_back(
             std::all_of(kinds_.back().begin(), kinds_.back().end(),
                         [](ColumnMeta::Kind k) { return k == ColumnMeta::Kind::number; }));
+        // The time and every cell at its longest (32 characters and a comma), CR LF.
+        row_room_.resize(std::max(row_room_.size(), kIsoMax + kinds_.back().size() * 33 + 2));
     }
 }
 
@@ -78,11 +80,10 @@ void CsvWriter::row(const Row& r) {
     }
     std::span<const double> cells = r.cells;
     AtomicFile& f = *files_[r.array];
-    std::string& out = f.buffer();
-    std::size_t at = out.size();
-    // Room for the time and every cell at its longest (32 characters and a comma).
-    out.resize(at + kIsoMax + cells.size() * 33 + 2);
-    char* p = out.data() + at;
+    const std::size_t longest = kIsoMax + cells.size() * 33 + 2;
+    if (row_room_.size() < longest) row_room_.resize(longest);
+    char* const start = row_room_.data();
+    char* p = start;
     if (r.time != nullptr) p += iso_.format(*r.time, p);
     const bool texts = !r.texts.empty();
     for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -96,7 +97,7 @@ void CsvWriter::row(const Row& r) {
     }
     *p++ = '\r';
     *p++ = '\n';
-    out.resize(static_cast<std::size_t>(p - out.data()));
+    f.buffer().append(start, static_cast<std::size_t>(p - start));
     f.maybe_flush();
 }
 

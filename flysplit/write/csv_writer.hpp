@@ -38,6 +38,9 @@ class CsvWriter : public TableSink {
     // Per array: every column holds numbers (the rows take the plain path).
     std::vector<char> plain_;
     IsoFormatter iso_;
+    // Room for a plain row at its longest, written here and appended to the file's buffer:
+    // growing the buffer by the longest row would fill that room on every row.
+    std::vector<char> row_room_;
 };
 
 }  // namespace flysplit
