@@ -66,7 +66,7 @@ void ArrayLook::add(const Row& r) {
     if (last_row_t_) intervals_.add(*last_row_t_, *r.time);
     last_row_t_ = *r.time;
     spans_[b].add(t);
-    LookCell* row_cells = &cells_[b * columns_.size()];
+    LookCell* row_cells = cells_.data() + b * columns_.size();  // no columns: no cells
     const std::size_t n = std::min(columns_.size(), r.cells.size());
     for (std::size_t c = 0; c < n; ++c) {
         LookCell& cell = row_cells[c];
