@@ -85,14 +85,18 @@ void CsvWriter::row(const Row& r) {
     char* const start = row_room_.data();
     char* p = start;
     if (r.time != nullptr) p += iso_.format(*r.time, p);
-    const bool texts = !r.texts.empty();
-    for (std::size_t i = 0; i < cells.size(); ++i) {
+    // Local copies of the row's pointers: a store through `p` could alias them otherwise.
+    const std::string_view* const texts = r.texts.empty() ? nullptr : r.texts.data();
+    const double* const values = cells.data();
+    const std::size_t count = cells.size();
+    for (std::size_t i = 0; i < count; ++i) {
         *p++ = ',';
-        if (texts && !r.texts[i].empty() && r.texts[i].size() <= kDecimalTextMax) {
+        const std::string_view text = texts != nullptr ? texts[i] : std::string_view();
+        if (!text.empty() && text.size() <= kDecimalTextMax) {
             // The decoder's text is the shortest text of the cell's double, as it stands.
-            p = copy_short(p, r.texts[i]);
-        } else if (!std::isnan(cells[i])) {
-            p = write_shortest(cells[i], p);
+            p = copy_short(p, text);
+        } else if (!std::isnan(values[i])) {
+            p = write_shortest(values[i], p);
         }
     }
     *p++ = '\r';
