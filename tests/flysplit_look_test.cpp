@@ -141,9 +141,11 @@ TEST(FlysplitLookDecimation, BucketsMatchADirectComputation) {
             EXPECT_EQ(got.last_t, w->second.last_t) << c.name << " bucket " << b;
             EXPECT_EQ(got.last_v, w->second.last_v) << c.name << " bucket " << b;
             // The extremes keep a time at which they occurred in that bucket.
-            for (auto [t, v] : {std::pair{got.min_t, got.min_v}, {got.max_t, got.max_v}}) {
-                EXPECT_TRUE(std::any_of(c.points.begin(), c.points.end(),
-                                        [&](const Point& p) { return p.t == t && p.v == v; }))
+            for (const std::pair<double, double>& extreme :
+                 {std::pair{got.min_t, got.min_v}, {got.max_t, got.max_v}}) {
+                EXPECT_TRUE(std::any_of(
+                    c.points.begin(), c.points.end(),
+                    [&](const Point& p) { return p.t == extreme.first && p.v == extreme.second; }))
                     << c.name << " bucket " << b;
             }
         }
