@@ -4,29 +4,16 @@
 
 #include <string>
 
-#include "flysplit/layout/columns.hpp"
 #include "flysplit/failure.hpp"
+#include "flysplit/layout/columns.hpp"
 #include "flysplit/layout/layout_file.hpp"
+#include "support/layout_error.hpp"
 #include "support/run_program.hpp"
 
 using namespace flysplit;
+using testsupport::layout_error;
 using testsupport::ScratchDir;
 using testsupport::write_file;
-
-namespace {
-
-// The message of the layout error that `text` gives ("" when it parses).
-std::string layout_error(const std::string& text) {
-    try {
-        parse_layout(text, "t.toml", ".");
-    } catch (const Failure& f) {
-        EXPECT_EQ(f.status, kUsageFailure);
-        return f.what();
-    }
-    return "";
-}
-
-}  // namespace
 
 TEST(FlysplitLayout, ErrorsNameFileLineAndKey) {
     const std::pair<const char*, const char*> cases[] = {

@@ -7,20 +7,12 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/layout_file.hpp"
+#include "support/layout_error.hpp"
 
 using namespace flysplit;
+using testsupport::layout_error;
 
 namespace {
-
-std::string layout_error(const std::string& text) {
-    try {
-        parse_layout(text, "t.toml", ".");
-    } catch (const Failure& f) {
-        EXPECT_EQ(f.status, kUsageFailure);
-        return f.what();
-    }
-    return "";
-}
 
 const char* kFlight =
     "[attributes]\n"

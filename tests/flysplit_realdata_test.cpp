@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/real_data.hpp"
 #include "support/records.hpp"
 #include "support/run_program.hpp"
 
@@ -16,8 +17,6 @@ using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-const fs::path kRealData = fs::path(FT_SOURCE_DIR) / ".." / "shared" / "realdata";
 
 // The station's layout: the first TOML block of README.md's section on layout files.
 std::string station_layout() {
@@ -30,32 +29,6 @@ std::string station_layout() {
         return "";
     }
     return readme.substr(start + 8, end - start - 8);
-}
-
-bool real_data_missing() {
-    if (fs::exists(kRealData)) return false;
-    if (std::getenv("CI") != nullptr) {
-        ADD_FAILURE() << "real data missing under CI: " << kRealData;
-    }
-    return true;
-}
-
-std::vector<std::string> split(const std::string& s, char sep) {
-    std::vector<std::string> out;
-    std::string cell;
-    std::istringstream in(s);
-    while (std::getline(in, cell, sep)) out.push_back(cell);
-    if (!s.empty() && s.back() == sep) out.emplace_back();
-    return out;
-}
-
-std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> out = split(s, '\n');
-    for (auto& l : out) {
-        if (!l.empty() && l.back() == '\r') l.pop_back();
-    }
-    if (!out.empty() && out.back().empty()) out.pop_back();
-    return out;
 }
 
 RunResult split_real(const ScratchDir& dir, const std::string& file, bool with_layout) {
