@@ -62,6 +62,7 @@ class Parser {
     std::vector<double> factor_file(const toml::node& n, const std::string& key) const;
     void status(ArrayLayout& a, const toml::node& n, const std::string& key) const;
     void unique_names(const ArrayLayout& a, const toml::table& t, const std::string& key) const;
+    void entry_name(ArrayLayout& a, const toml::table& t, const std::string& k) const;
 
     std::string source_;
     std::string base_dir_;
@@ -207,20 +208,25 @@ Layout Parser::parse(std::string_view text) {
     return layout;
 }
 
+// The entry's `name`, when it gives one: a part of the output file names.
+void Parser::entry_name(ArrayLayout& a, const toml::table& t, const std::string& k) const {
+    const toml::node* n = t.get("name");
+    if (n == nullptr) return;
+    if (!n->is_string()) error(*n, k + "name", "wrong type: a text is needed");
+    a.name = *n->value<std::string>();
+    if (!safe_file_name(a.name)) {
+        error(*n, k + "name",
+              "'" + a.name + "' is no safe file name part (letters, digits, _ - .)");
+    }
+}
+
 ArrayLayout Parser::array(std::int32_t id, const toml::table& t, const std::string& key) {
     const std::string k = key + ".";
     check_keys(t, k, {"name", "values", "time", "columns", "sentinels", "calibration", "status"});
     ArrayLayout a;
     a.id = id;
     a.name = std::to_string(id);
-    if (const toml::node* n = t.get("name")) {
-        if (!n->is_string()) error(*n, k + "name", "wrong type: a text is needed");
-        a.name = *n->value<std::string>();
-        if (!safe_file_name(a.name)) {
-            error(*n, k + "name",
-                  "'" + a.name + "' is no safe file name part (letters, digits, _ - .)");
-        }
-    }
+    entry_name(a, t, k);
     if (const toml::node* n = t.get("values")) {
         a.values = static_cast<int>(integer(*n, k + "values", 1, kMaxValues));
     }
@@ -242,14 +248,7 @@ ArrayLayout Parser::table_entry(const toml::table& t, const std::string& key) co
     a.table = key;
     a.name = key;
     a.sentinels.clear();
-    if (const toml::node* n = t.get("name")) {
-        if (!n->is_string()) error(*n, k + "name", "wrong type: a text is needed");
-        a.name = *n->value<std::string>();
-        if (!safe_file_name(a.name)) {
-            error(*n, k + "name",
-                  "'" + a.name + "' is no safe file name part (letters, digits, _ - .)");
-        }
-    }
+    entry_name(a, t, k);
     if (t.get("columns") != nullptr) columns(a, t, k);
     if (const toml::node* n = t.get("sentinels")) a.sentinels = numbers(*n, k + "sentinels");
     if (const toml::node* n = t.get("calibration")) {

@@ -4,41 +4,16 @@
 #include <string>
 
 #include "flysplit/layout/layout_file.hpp"
+#include "flysplit/layout/toml_text.hpp"
 #include "recio/text_field.hpp"
 
 namespace flysplit {
 
 namespace {
 
-// A TOML basic string; control characters (an attribute's text may hold line ends) escaped.
-std::string quoted(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-        } else if (c == '\n') {
-            out += "\\n";
-            continue;
-        } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-            out += buf;
-            continue;
-        }
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string number(double v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, end);
-}
-
 // A float that reads back as a float, not an integer: "2.0", "1e+30", "nan".
 std::string toml_float(double v) {
-    std::string s = number(v);
+    std::string s = toml_number(v);
     if (s.find_first_of(".eEn") == std::string::npos) s += ".0";
     return s;
 }
@@ -67,11 +42,11 @@ std::string time_table(const TimeFields& t) {
 std::string column_entry(const std::string& name, const ColumnMeta* meta) {
     if (meta->units.empty() && meta->long_name.empty() && meta->standard_name.empty() &&
         meta->cell_methods.empty()) {
-        return quoted(name);
+        return toml_string(name);
     }
-    std::string out = "{ name = " + quoted(name);
+    std::string out = "{ name = " + toml_string(name);
     auto key = [&](const char* k, const std::string& v) {
-        if (!v.empty()) out += ", " + std::string(k) + " = " + quoted(v);
+        if (!v.empty()) out += ", " + std::string(k) + " = " + toml_string(v);
     };
     key("units", meta->units);
     key("long_name", meta->long_name);
@@ -82,7 +57,7 @@ std::string column_entry(const std::string& name, const ColumnMeta* meta) {
 
 // One name per line when the columns carry metadata.
 std::string column_list(const ArrayLayout& a) {
-    if (a.column_meta.empty()) return list(a.columns, quoted);
+    if (a.column_meta.empty()) return list(a.columns, toml_string);
     std::string out = "[\n";
     for (std::size_t i = 0; i < a.columns.size(); ++i) {
         out += "  " + column_entry(a.columns[i], &a.column_meta[i]) + ",\n";
@@ -91,7 +66,7 @@ std::string column_list(const ArrayLayout& a) {
 }
 
 std::string attribute_value(const AttributeValue& v) {
-    if (const auto* s = std::get_if<std::string>(&v)) return quoted(*s);
+    if (const auto* s = std::get_if<std::string>(&v)) return toml_string(*s);
     if (const auto* i = std::get_if<std::int64_t>(&v)) return std::to_string(*i);
     return toml_float(std::get<double>(v));
 }
@@ -99,15 +74,16 @@ std::string attribute_value(const AttributeValue& v) {
 void write_place(std::string& out, const Position& p) {
     out += "\n[position]\n";
     if (p.moving()) {
-        out += "array = " + quoted(p.array) + "\n";
-        out += "latitude = " + quoted(p.latitude_column) + "\n";
-        out += "longitude = " + quoted(p.longitude_column) + "\n";
-        if (!p.altitude_column.empty()) out += "altitude = " + quoted(p.altitude_column) + "\n";
+        out += "array = " + toml_string(p.array) + "\n";
+        out += "latitude = " + toml_string(p.latitude_column) + "\n";
+        out += "longitude = " + toml_string(p.longitude_column) + "\n";
+        if (!p.altitude_column.empty())
+            out += "altitude = " + toml_string(p.altitude_column) + "\n";
         return;
     }
-    out += "latitude = " + number(*p.latitude) + "\n";
-    out += "longitude = " + number(*p.longitude) + "\n";
-    if (p.altitude) out += "altitude = " + number(*p.altitude) + "\n";
+    out += "latitude = " + toml_number(*p.latitude) + "\n";
+    out += "longitude = " + toml_number(*p.longitude) + "\n";
+    if (p.altitude) out += "altitude = " + toml_number(*p.altitude) + "\n";
 }
 
 void write_array(std::string& out, const ArrayLayout& a) {
@@ -116,22 +92,22 @@ void write_array(std::string& out, const ArrayLayout& a) {
         return;
     }
     out += "\n[" + std::to_string(a.id) + "]\n";
-    out += "name = " + quoted(a.name) + "\n";
+    out += "name = " + toml_string(a.name) + "\n";
     out += "values = " + std::to_string(a.values) + "\n";
     if (a.time.any()) out += "time = " + time_table(a.time) + "\n";
     out += "columns = " + column_list(a) + "\n";
     if (a.sentinels != std::vector<double>{-6999.0, 6999.0}) {
-        out += "sentinels = " + list(a.sentinels, number) + "\n";
+        out += "sentinels = " + list(a.sentinels, toml_number) + "\n";
     }
     if (!a.factors.empty()) {
-        out += "calibration = { factors = " + list(a.factors, number) +
+        out += "calibration = { factors = " + list(a.factors, toml_number) +
                ", keep_raw = " + (a.keep_raw ? "true" : "false") + " }\n";
     }
     if (!a.status_positions.empty()) {
         auto position = [](int p) { return std::to_string(p); };
         out += "status = { positions = " + list(a.status_positions, position) +
                ", bits = " + std::to_string(a.status_bits);
-        if (!a.bit_names.empty()) out += ", bit_names = " + list(a.bit_names, quoted);
+        if (!a.bit_names.empty()) out += ", bit_names = " + list(a.bit_names, toml_string);
         out += " }\n";
     }
 }
@@ -141,7 +117,7 @@ void write_array(std::string& out, const ArrayLayout& a) {
 std::string layout_to_toml(const Layout& layout) {
     // The source may name a file whose name holds a line end: it stays in the comment.
     std::string out = "# flysplit layout (" + recio::shown_escaped(layout.source) + ")\n";
-    out += "utc_offset = " + number(layout.utc_offset) + "\n";
+    out += "utc_offset = " + toml_number(layout.utc_offset) + "\n";
     if (layout.year) out += "year = " + std::to_string(*layout.year) + "\n";
     if (!layout.attributes.empty()) {
         out += "\n[attributes]\n";
@@ -153,7 +129,7 @@ std::string layout_to_toml(const Layout& layout) {
     if (!layout.unit_spellings.empty()) {
         out += "\n[units]\n";
         for (const auto& [from, to] : layout.unit_spellings) {
-            out += quoted(from) + " = " + quoted(to) + "\n";
+            out += toml_string(from) + " = " + toml_string(to) + "\n";
         }
     }
     for (const ArrayLayout& a : layout.arrays) write_array(out, a);

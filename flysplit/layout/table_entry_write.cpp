@@ -5,28 +5,11 @@
 #include <string>
 
 #include "flysplit/layout/layout_file.hpp"
+#include "flysplit/layout/toml_text.hpp"
 
 namespace flysplit {
 
 namespace {
-
-std::string quoted(std::string_view s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            static constexpr char kHex[] = "0123456789ABCDEF";
-            out += "\\u00";
-            out += kHex[(c >> 4) & 15];
-            out += kHex[c & 15];
-        } else {
-            out += c;
-        }
-    }
-    return out + "\"";
-}
 
 bool bare_key(std::string_view s) {
     if (s.empty()) return false;
@@ -38,17 +21,11 @@ bool bare_key(std::string_view s) {
     return true;
 }
 
-std::string number(double v) {
-    char buf[32];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, end);
-}
-
 std::string column_entry(const std::string& name, const ColumnMeta* m) {
-    std::string out = "{ name = " + quoted(name);
+    std::string out = "{ name = " + toml_string(name);
     if (m != nullptr) {
         auto key = [&](const char* k, const std::string& v) {
-            if (!v.empty()) out += std::string(", ") + k + " = " + quoted(v);
+            if (!v.empty()) out += std::string(", ") + k + " = " + toml_string(v);
         };
         if (m->kind != ColumnMeta::Kind::timestamp) key("units", m->units);
         key("long_name", m->long_name);
@@ -60,15 +37,15 @@ std::string column_entry(const std::string& name, const ColumnMeta* m) {
     if (m->kind == ColumnMeta::Kind::text) out += "  # text";
     if (m->kind == ColumnMeta::Kind::timestamp) out += "  # time";
     if (!m->logger_units.empty())
-        out += "  # logger units " + quoted(m->logger_units) + " not mapped";
+        out += "  # logger units " + toml_string(m->logger_units) + " not mapped";
     return out;
 }
 
 }  // namespace
 
 void write_table_entry(std::string& out, const ArrayLayout& a) {
-    out += "\n[" + (bare_key(a.table) ? a.table : quoted(a.table)) + "]\n";
-    if (a.name != a.table) out += "name = " + quoted(a.name) + "\n";
+    out += "\n[" + (bare_key(a.table) ? a.table : toml_string(a.table)) + "]\n";
+    if (a.name != a.table) out += "name = " + toml_string(a.name) + "\n";
     if (!a.columns.empty()) {
         out += "columns = [\n";
         for (std::size_t i = 0; i < a.columns.size(); ++i) {
@@ -80,14 +57,14 @@ void write_table_entry(std::string& out, const ArrayLayout& a) {
     if (!a.sentinels.empty()) {
         out += "sentinels = [";
         for (std::size_t i = 0; i < a.sentinels.size(); ++i) {
-            out += (i ? ", " : "") + number(a.sentinels[i]);
+            out += (i ? ", " : "") + toml_number(a.sentinels[i]);
         }
         out += "]\n";
     }
     if (!a.factors.empty()) {
         out += "calibration = { factors = [";
         for (std::size_t i = 0; i < a.factors.size(); ++i) {
-            out += (i ? ", " : "") + number(a.factors[i]);
+            out += (i ? ", " : "") + toml_number(a.factors[i]);
         }
         out += std::string("], keep_raw = ") + (a.keep_raw ? "true" : "false") + " }\n";
     }
