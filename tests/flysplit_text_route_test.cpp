@@ -1,12 +1,16 @@
 // The text route of values against the double route: for random and edge decimal texts,
 // whenever the reader says a value's own digits give its text (Number::decimal, and
-// Number::as_written for the text as it stands), that text must be what std::to_chars
-// writes for the double read. Texts where the routes would differ must take the double route.
+// Number::as_written for the text as it stands, Number::zero_first for it with a 0 before its
+// point), that text must be what std::to_chars writes for the double read. Texts where the
+// routes would differ must take the double route. Each text is read alone and as a value
+// with more of its line after it, which the reader takes eight characters at a time: both
+// readings must agree, on the nearest double.
 // FLYSPLIT_TEXT_ROUTE_CASES sets the count of random texts (default 4,000,000).
 #include <gtest/gtest.h>
 
 #include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -27,12 +31,43 @@ std::string text_route(const Number& n) {
     return std::string(buf, write_decimal(buf, n.negative, n.digits, n.exp10));
 }
 
+// The first `length` characters of `line` read as the value of a line with more after it: a
+// reader with room past the value takes its chunked route.
+Number read_in_line(const std::string& line, std::size_t length) {
+    Number n;
+    if (read_number_at(line.data(), line.data() + line.size(), n) != line.data() + length) {
+        n = Number{};
+        n.form = Number::Form::bad;
+    }
+    return n;
+}
+
+// Both readings of a text give the same number, its value the nearest double
+// (std::from_chars, which rounds correctly).
+bool readings_agree(const std::string& text, const Number& alone, const Number& in_line) {
+    const bool same = alone.form == in_line.form && alone.integer == in_line.integer &&
+                      std::memcmp(&alone.value, &in_line.value, sizeof(double)) == 0 &&
+                      alone.decimal == in_line.decimal && alone.digits == in_line.digits &&
+                      alone.exp10 == in_line.exp10 && alone.as_written == in_line.as_written &&
+                      alone.text == text.substr(0, alone.text.size());
+    EXPECT_TRUE(same) << text;
+    if (!alone.is_number()) return same;
+    const char* first = text.data() + (text[0] == '+' ? 1 : 0);
+    double nearest = 0.0;
+    if (std::from_chars(first, text.data() + text.size(), nearest).ec != std::errc()) return same;
+    EXPECT_EQ(std::memcmp(&alone.value, &nearest, sizeof(double)), 0) << text;
+    return same && std::memcmp(&alone.value, &nearest, sizeof(double)) == 0;
+}
+
 // Checks one text; returns false (with a failure) when the routes differ.
 bool routes_agree(const std::string& text, std::uint64_t& text_routed) {
     const Number n = read_number(text);
+    const std::string line = text + ",1234567890123456789";
+    const Number in_line = read_in_line(line, text.size());
+    if (!readings_agree(text, n, in_line)) return false;
     if (!n.is_number() || !n.decimal) {
-        EXPECT_FALSE(n.as_written) << text;
-        return !n.as_written;
+        EXPECT_FALSE(n.as_written || in_line.zero_first) << text;
+        return !n.as_written && !in_line.zero_first;
     }
     ++text_routed;
     const std::string want = double_route(n.value);
@@ -41,7 +76,13 @@ bool routes_agree(const std::string& text, std::uint64_t& text_routed) {
     if (n.as_written) {
         EXPECT_EQ(std::string(n.text), want) << text;
     }
-    return got == want && (!n.as_written || n.text == want);
+    std::string zero_first = want;
+    if (in_line.zero_first) {
+        char buf[kDecimalTextMax];
+        zero_first.assign(buf, write_zero_first(buf, in_line));
+        EXPECT_EQ(zero_first, want) << text << " (a 0 before the point)";
+    }
+    return got == want && (!n.as_written || n.text == want) && zero_first == want;
 }
 
 // A random decimal text of the shapes loggers and odd writers give: a sign or none, digit
@@ -131,6 +172,18 @@ TEST(FlysplitTextRoute, EdgeTexts) {
         "18.249",
         "1013.39",
         "-9.33904",
+        ".0001",
+        "-.00012",
+        ".000123",
+        ".50",
+        "+.5",
+        "1234567.1234567",
+        "12345678.5",
+        "1234567.12345678",
+        ".1234567",
+        "-.1234567",
+        "9999999.9999999",
+        "-0.0",
     };
     std::uint64_t routed = 0;
     for (const char* t : cases) routes_agree(t, routed);

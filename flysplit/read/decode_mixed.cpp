@@ -54,12 +54,21 @@ struct LineDecoder::Plan {
           texts(columns.size()),
           text_room(columns.size() * kDecimalTextMax),
           as_written(columns.size(), 0),
+          bit_run(columns.size(), 0),
           sentinels(a.sentinels.begin(),
                     a.sentinels.begin() + std::min<std::size_t>(a.sentinels.size(), 255)) {
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const Column& c = columns[i];
             as_written[i] = c.kind == Column::raw || (c.kind == Column::value && c.factor == 1.0);
         }
+        for (std::size_t i = columns.size(); i-- > 0;) {
+            if (columns[i].kind != Column::status_bit) continue;
+            const bool same_word = i + 1 < columns.size() &&
+                                   columns[i + 1].kind == Column::status_bit &&
+                                   columns[i + 1].position == columns[i].position;
+            bit_run[i] = same_word ? bit_run[i + 1] + 1 : 1;
+        }
+        for (double v : sentinels) sentinel_floor = std::min(sentinel_floor, std::fabs(v));
         if (a.time.year) integer[a.time.year - 1] = 1;
         if (a.time.day) integer[a.time.day - 1] = 1;
         for (int p : a.status_positions) integer[p - 1] = 1;
@@ -71,6 +80,7 @@ struct LineDecoder::Plan {
     bool is_sentinel(double v) const { return sentinel_of(v) != 0; }
     // 0, or which of the array's sentinels `v` is (from 1).
     std::uint8_t sentinel_of(double v) const {
+        if (!(std::fabs(v) >= sentinel_floor)) return 0;  // most values: smaller than any
         for (std::size_t i = 0; i < sentinels.size(); ++i) {
             if (v == sentinels[i]) return static_cast<std::uint8_t>(i + 1);
         }
@@ -79,7 +89,8 @@ struct LineDecoder::Plan {
     // A number's canonical text, kept in text_room at the place of cell i.
     std::string_view text_of(std::size_t i, const Number& n) {
         char* start = text_room.data() + i * kDecimalTextMax;
-        char* end = write_decimal(start, n.negative, n.digits, n.exp10);
+        char* end = n.zero_first ? write_zero_first(start, n)
+                                 : write_decimal(start, n.negative, n.digits, n.exp10);
         return {start, static_cast<std::size_t>(end - start)};
     }
 
@@ -93,7 +104,10 @@ struct LineDecoder::Plan {
     std::vector<char> text_room;
     // Per cell: the value goes to the table as written (factor 1, or the raw value).
     std::vector<char> as_written;
+    // Per status bit column that starts its word's bits: how many bits follow in a row.
+    std::vector<std::uint16_t> bit_run;
     std::vector<double> sentinels;  // the array's, as many as a cell can tell apart
+    double sentinel_floor = std::numeric_limits<double>::infinity();  // least |sentinel|
     Instant time;
 };
 
@@ -294,6 +308,31 @@ void LineDecoder::advance_clock(const Plan& plan) {
     if (tf.day) clock_.day = static_cast<int>(plan.number(tf.day).value);
 }
 
+// The cells of a status word's run of bit columns from `i`: each bit as 0 or 1, all empty
+// for an empty value or a sentinel (`which`); a negative word rejects the line.
+bool LineDecoder::fill_bits(Plan& plan, std::size_t i, const Number& n, std::uint8_t which) {
+    const std::size_t run = plan.bit_run[i];
+    const int first_bit = plan.columns[i].bit;
+    if (n.is_number() && which == 0 && n.value < 0) {
+        reject(LogKind::bad_data, "status word " + shortest(n.value) + " at value " +
+                                      count_of(static_cast<std::size_t>(plan.columns[i].position)) +
+                                      " is negative");
+        return false;
+    }
+    const bool empty = !n.is_number() || which != 0;
+    const auto word = empty ? 0 : static_cast<std::uint32_t>(static_cast<std::int32_t>(n.value));
+    double* const cells = plan.cells.data() + i;
+    std::string_view* const texts = plan.texts.data() + i;
+    std::uint8_t* const sentinel = plan.sentinel.data() + i;
+    for (std::size_t k = 0; k < run; ++k) {
+        const unsigned bit = (word >> (first_bit + static_cast<int>(k))) & 1U;
+        cells[k] = empty ? kEmpty : bit;
+        texts[k] = empty ? std::string_view() : kBitText[bit];
+        sentinel[k] = which;
+    }
+    return true;
+}
+
 // Each column's cell: empty for empty values and sentinels, the value times its factor,
 // the raw value, or a status bit. A value that goes to the table as written (factor 1)
 // keeps its canonical text when its digits give it.
@@ -310,9 +349,14 @@ bool LineDecoder::fill_cells(Plan& plan) {
     for (std::size_t i = 0; i < count; ++i) {
         const Column& c = columns[i];
         const Number& n = numbers[c.position - 1];
-        texts[i] = {};
         // A byte store may alias anything: it comes after every read of the cell's number.
         const std::uint8_t which = n.is_number() ? plan.sentinel_of(n.value) : 0;
+        if (c.kind == Column::status_bit) {
+            if (!fill_bits(plan, i, n, which)) return false;
+            i += plan.bit_run[i] - 1;
+            continue;
+        }
+        texts[i] = {};
         if (!n.is_number() || which != 0) {
             cells[i] = kEmpty;
         } else if (as_written[i] != 0) {
@@ -322,17 +366,8 @@ bool LineDecoder::fill_cells(Plan& plan) {
             } else if (n.decimal) {
                 texts[i] = plan.text_of(i, n);
             }
-        } else if (c.kind == Column::value) {
-            cells[i] = n.value * c.factor;
-        } else if (n.value < 0) {
-            reject(LogKind::bad_data, "status word " + shortest(n.value) + " at value " +
-                                          count_of(static_cast<std::size_t>(c.position)) +
-                                          " is negative");
-            return false;
         } else {
-            const int bit = (static_cast<std::int32_t>(n.value) >> c.bit) & 1;
-            cells[i] = bit;
-            texts[i] = kBitText[bit];
+            cells[i] = n.value * c.factor;
         }
         sentinel[i] = which;
     }

@@ -65,6 +65,7 @@ class LineDecoder {
     std::int64_t day_number(int year, int day);
     bool make_time(const Plan& plan, Instant& t);
     bool fill_cells(Plan& plan);
+    bool fill_bits(Plan& plan, std::size_t i, const Number& n, std::uint8_t which);
     void advance_clock(const Plan& plan);
     void reject(LogKind k, std::string detail);
     bool reject_slash(std::string_view text);

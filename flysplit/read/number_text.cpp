@@ -1,8 +1,8 @@
 // The common value (a sign, up to 19 digits with at most one point, no exponent) is read in
-// one pass that also finds its end; its double comes from one exact multiplication or
-// division (correctly rounded). Every other text takes the general scan: the significant
-// digits (exact up to 19) and the decimal exponent, then std::from_chars, which rounds any
-// digit count correctly.
+// one pass that also finds its end, eight characters at a time where it can; its double
+// comes from one exact multiplication or division (correctly rounded). Every other text takes the
+// general scan: the significant digits (exact up to 19) and the decimal exponent, then
+// std::from_chars, which rounds any digit count correctly.
 #include "flysplit/read/number_text.hpp"
 
 #include <algorithm>
@@ -16,9 +16,7 @@ namespace flysplit {
 
 namespace {
 
-constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+using number_detail::kPow10;
 constexpr int kExactDigits = 19;  // digits held exactly in 64 bits
 // Below this a mantissa has at most 15 significant digits, which every normal double
 // keeps apart.
@@ -143,6 +141,84 @@ const char* read_general(const char* start, const char* end, Number& n) {
     return p;
 }
 
+// The double of a plain text [start, stop) of `digits` digits (at most 19), m their value,
+// `frac_digits` of them after the point.
+double plain_value(const char* start, const char* stop, std::uint64_t m, int digits,
+                   int frac_digits, bool negative) {
+    if (m <= (std::uint64_t{1} << 53)) {
+        const double v = static_cast<double>(m) / kPow10[frac_digits];
+        return negative ? -v : v;
+    }
+    Scan s;
+    s.negative = negative;
+    s.significant = digits;
+    s.mantissa = m;
+    s.exp10 = -frac_digits;
+    double v = 0.0;
+    convert(start, stop, s, v);
+    return v;
+}
+
+// The digits of a plain text (a sign, digits with at most one point, no exponent) after its
+// sign, as far as they go.
+struct Plain {
+    std::uint64_t m = 0;  // the digits' value (exact up to 19 digits)
+    int int_digits = 0;
+    int frac_digits = 0;
+    bool has_point = false;
+    const char* stop = nullptr;  // where the digits end
+};
+
+// The digits at p, one at a time, added to m. Returns where they stop.
+const char* scalar_digits(const char* p, const char* end, std::uint64_t& m) {
+    while (p != end && is_digit(*p)) m = m * 10 + static_cast<unsigned>(*p++ - '0');
+    return p;
+}
+
+Plain plain_by_characters(const char* p, const char* end) {
+    Plain d;
+    const char* const int_begin = p;
+    p = scalar_digits(p, end, d.m);
+    d.int_digits = static_cast<int>(p - int_begin);
+    d.has_point = p != end && *p == '.';
+    if (d.has_point) {
+        const char* const frac_begin = ++p;
+        p = scalar_digits(p, end, d.m);
+        d.frac_digits = static_cast<int>(p - frac_begin);
+    }
+    d.stop = p;
+    return d;
+}
+
+// Sets `n` from a plain text [start, d.stop) of 1 to 19 digits, whose digits begin at
+// `int_begin`.
+void set_plain(Number& n, const char* start, const char* int_begin, const Plain& d) {
+    const bool negative = *start == '-';
+    const bool plus = *start == '+';
+    n.form = Number::Form::number;
+    n.integer = !d.has_point;
+    n.negative = negative;
+    n.text = {start, static_cast<std::size_t>(d.stop - start)};
+    n.value =
+        plain_value(start, d.stop, d.m, d.int_digits + d.frac_digits, d.frac_digits, negative);
+    n.decimal = d.m < kDecimalLimit;
+    n.digits = n.decimal ? d.m : 0;
+    n.exp10 = n.decimal && d.m != 0 ? -d.frac_digits : 0;
+    n.zero_first = false;
+    if (!n.decimal || plus) {
+        n.as_written = false;
+    } else if (d.m == 0) {
+        n.as_written = !d.has_point && d.int_digits == 1;  // "0", "-0"
+    } else {
+        n.as_written =
+            number_detail::fixed_as_written(int_begin, d.int_digits, d.frac_digits, d.has_point);
+    }
+}
+
+}  // namespace
+
+namespace number_detail {
+
 // Whether a fixed-point text (no '+', no exponent) of a nonzero value stands as its
 // shortest text: no leading zeros but a lone one before the point, no trailing zeros of a
 // fraction, a point only before digits, and no scientific form shorter.
@@ -164,64 +240,22 @@ bool fixed_as_written(const char* int_begin, int int_digits, int frac_digits, bo
     return length <= significant + (significant > 1 ? 1 : 0) + 4;
 }
 
-// The double of a plain text [start, stop) of `digits` digits (at most 19), m their value,
-// `frac_digits` of them after the point.
-double plain_value(const char* start, const char* stop, std::uint64_t m, int digits,
-                   int frac_digits, bool negative) {
-    if (m <= (std::uint64_t{1} << 53)) {
-        const double v = static_cast<double>(m) / kPow10[frac_digits];
-        return negative ? -v : v;
-    }
-    Scan s;
-    s.negative = negative;
-    s.significant = digits;
-    s.mantissa = m;
-    s.exp10 = -frac_digits;
-    double v = 0.0;
-    convert(start, stop, s, v);
-    return v;
-}
-
-}  // namespace
-
-const char* read_number_at(const char* p, const char* end, Number& n) {
+// A plain value a character at a time, and every other text by the general scan.
+const char* read_number_general(const char* p, const char* end, Number& n) {
     const char* const start = p;
-    n = Number{};
-    const bool negative = p != end && *p == '-';
-    const bool plus = p != end && *p == '+';
-    p += negative || plus ? 1 : 0;
-    const char* const int_begin = p;
-    std::uint64_t m = 0;
-    while (p != end && is_digit(*p)) m = m * 10 + static_cast<unsigned>(*p++ - '0');
-    const auto int_digits = static_cast<int>(p - int_begin);
-    int frac_digits = 0;
-    const bool has_point = p != end && *p == '.';
-    if (has_point) {
-        const char* frac_begin = ++p;
-        while (p != end && is_digit(*p)) m = m * 10 + static_cast<unsigned>(*p++ - '0');
-        frac_digits = static_cast<int>(p - frac_begin);
-    }
-    const int digits = int_digits + frac_digits;
-    if (digits == 0 || digits > kExactDigits || (p != end && (*p == 'e' || *p == 'E'))) {
+    p += p != end && (*p == '-' || *p == '+') ? 1 : 0;
+    const Plain d = plain_by_characters(p, end);
+    const int digits = d.int_digits + d.frac_digits;
+    if (digits == 0 || digits > kExactDigits ||
+        (d.stop != end && (*d.stop == 'e' || *d.stop == 'E'))) {
+        n = Number{};
         return read_general(start, end, n);
     }
-    n.form = Number::Form::number;
-    n.integer = !has_point;
-    n.negative = negative;
-    n.text = {start, static_cast<std::size_t>(p - start)};
-    n.value = plain_value(start, p, m, digits, frac_digits, negative);
-    if (m < kDecimalLimit) {
-        n.decimal = true;
-        n.digits = m;
-        n.exp10 = m == 0 ? 0 : -frac_digits;
-        if (m == 0) {
-            n.as_written = !plus && !has_point && int_digits == 1;  // "0", "-0"
-        } else {
-            n.as_written = !plus && fixed_as_written(int_begin, int_digits, frac_digits, has_point);
-        }
-    }
-    return p;
+    set_plain(n, start, p, d);
+    return d.stop;
 }
+
+}  // namespace number_detail
 
 Number read_number(std::string_view text) {
     Number n;

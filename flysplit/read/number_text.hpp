@@ -7,7 +7,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string_view>
+
+#include "flysplit/read/digit_chunk.hpp"
 
 namespace flysplit {
 
@@ -26,6 +29,9 @@ struct Number {
     // Set when the text as it stands is that shortest text (`12.5`, `-0.004`, `0`): a writer
     // of text may copy `text`.
     bool as_written = false;
+    // Set when that shortest text is the text as it stands with a `0` before its point
+    // (`.5` -> `0.5`, `-.0048` -> `-0.0048`).
+    bool zero_first = false;
     std::string_view text;
 
     bool is_number() const { return form == Form::number; }
@@ -33,10 +39,74 @@ struct Number {
 
 Number read_number(std::string_view text);
 
+namespace number_detail {
+
+inline constexpr double kPow10[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                      1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                      1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr std::uint64_t kPow10Int[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+// Room for the common value read eight characters at a time: a '-', up to seven integer
+// digits, the point, up to seven fraction digits, and the character after them.
+inline constexpr std::ptrdiff_t kChunkRoom = 17;
+
+// Whether a fixed-point text (no '+', no exponent) of a nonzero value stands as its
+// shortest text.
+bool fixed_as_written(const char* int_begin, int int_digits, int frac_digits, bool has_point);
+// Any text, a character at a time.
+const char* read_number_general(const char* p, const char* end, Number& n);
+
+}  // namespace number_detail
+
 // Reads the number that starts at `p` (before `end`) and returns where its text stops: at
 // the first character that no number may hold there. The caller decides whether the value
 // text ends there; when it does not, the value is no number.
-const char* read_number_at(const char* p, const char* end, Number& n);
+// The common value (a '-' or none, up to seven digits, a point and up to seven more, no
+// exponent) is read here in two chunks of eight characters when the line has room for
+// them; every other text by the general reading.
+inline const char* read_number_at(const char* p, const char* end, Number& n) {
+    using namespace number_detail;
+    if (end - p < kChunkRoom) return read_number_general(p, end, n);
+    const bool negative = *p == '-';
+    const char* const int_begin = p + (negative ? 1 : 0);
+    const DigitChunk whole = read_digit_chunk(int_begin);
+    if (whole.count == 8) return read_number_general(p, end, n);
+    const char* q = int_begin + whole.count;
+    const bool point = *q == '.';
+    const DigitChunk fraction = point ? read_digit_chunk(q + 1) : DigitChunk{};
+    q += point ? 1 + fraction.count : 0;
+    if (fraction.count == 8 || whole.count + fraction.count == 0 || *q == 'e' || *q == 'E') {
+        return read_number_general(p, end, n);
+    }
+    const std::uint64_t m = whole.value * kPow10Int[fraction.count] + fraction.value;
+    const double v = static_cast<double>(m) / kPow10[fraction.count];  // exact operands
+    n.form = Number::Form::number;
+    n.integer = !point;
+    n.negative = negative;
+    n.value = negative ? -v : v;
+    n.decimal = true;  // at most 14 digits
+    n.digits = m;
+    n.exp10 = m == 0 ? 0 : -fraction.count;
+    n.as_written = m == 0 ? !point && whole.count == 1  // "0", "-0"
+                          : fixed_as_written(int_begin, whole.count, fraction.count, point);
+    // ".5" and "-.0048", not ".50" nor ".0001" (whose shortest text is "1e-04"): a fraction
+    // with at most two leading zeros is shorter in fixed notation.
+    n.zero_first = whole.count == 0 && m != 0 && q[-1] != '0' &&
+                   !(int_begin[1] == '0' && int_begin[2] == '0' && int_begin[3] == '0');
+    n.text = {p, static_cast<std::size_t>(q - p)};
+    return q;
+}
+
+// Writes the text of a number marked zero_first at `out` (room for kZeroFirstRoom characters)
+// and returns its end.
+inline constexpr std::size_t kZeroFirstRoom = 16;
+inline char* write_zero_first(char* out, const Number& n) {
+    const std::size_t sign = n.negative ? 1 : 0;
+    out[0] = '-';
+    out[sign] = '0';
+    // The text's characters from its point on; the reader had room for 16 past its start.
+    std::memcpy(out + sign + 1, n.text.data() + sign, kZeroFirstRoom - 1 - sign);
+    return out + n.text.size() + 1;
+}
 
 // The number as a 4-byte integer: an integer text within range.
 bool as_int32(const Number& n, std::int32_t& out);

@@ -1,0 +1,61 @@
+// Eight characters of a value at once: how many digits lead them and what number those
+// digits make, with no branch per character. The characters are one 64-bit word, the first
+// in its lowest byte; the caller makes sure all eight may be read.
+//   "12.62,20" -> 2 digits, 12     "35748621" -> 8 digits, 35748621     ".5,3" -> 0 digits
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+namespace flysplit {
+
+struct DigitChunk {
+    int count = 0;            // leading digits, 0 to 8
+    std::uint64_t value = 0;  // the number they make
+};
+
+namespace chunk_detail {
+
+inline constexpr std::uint64_t kZeros = 0x3030303030303030ULL;  // eight '0'
+inline constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// The eight characters at p, the first in the lowest byte.
+inline std::uint64_t load8(const char* p) {
+    std::uint64_t w = 0;
+    std::memcpy(&w, p, sizeof w);
+    if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+    return w;
+}
+
+// Each byte of x is its character less '0': a digit is 0..9. A byte that is no digit has
+// its high bit set in the result. A borrow or carry between bytes starts only at a byte that
+// is no digit and runs to later characters, so the first byte marked is the first non-digit.
+inline std::uint64_t non_digits(std::uint64_t x) {
+    return (x | (x + 0x7676767676767676ULL)) & kHighBits;
+}
+
+// The number of eight digit values, the first in the lowest byte (the classic multiply
+// ladder: pairs, then quads, then all eight).
+inline std::uint64_t eight_digits(std::uint64_t x) {
+    x = x * 10 + (x >> 8);
+    constexpr std::uint64_t kMask = 0x000000FF000000FFULL;
+    constexpr std::uint64_t kMul1 = 100 + (1000000ULL << 32);
+    constexpr std::uint64_t kMul2 = 1 + (10000ULL << 32);
+    return (((x & kMask) * kMul1) + (((x >> 16) & kMask) * kMul2)) >> 32;
+}
+
+}  // namespace chunk_detail
+
+// The digits that lead the eight characters at p.
+inline DigitChunk read_digit_chunk(const char* p) {
+    using namespace chunk_detail;
+    const std::uint64_t x = load8(p) - kZeros;
+    const std::uint64_t marks = non_digits(x);
+    const int count = marks == 0 ? 8 : std::countr_zero(marks) >> 3;
+    if (count == 0) return {};
+    // The digits moved to the top, zeros (leading zeros of the number) below them.
+    return {count, eight_digits(x << (8 * (8 - count)))};
+}
+
+}  // namespace flysplit
