@@ -5,6 +5,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -121,13 +122,29 @@ TEST(FlysplitValues, OnlyTheFormsLoggersWriteAreNumbers) {
                                                       {" " + t + " ,5", false},
                                                       {t + (t.empty() ? ",5" : " 5"), false},
                                                       {"5," + t + ",5", true}};
+        const Number alone = read_number(t);
         for (const auto& [line, after_first] : lines) {
-            FieldCursor cursor(line);
-            if (after_first) cursor.next();
-            EXPECT_EQ(cursor.next_form(), form) << line;
-            EXPECT_EQ(cursor.done() ? std::string_view() : cursor.next(),
-                      std::string_view(line == t ? "" : "5"))
-                << line;
+            // The line as it stands, and held with padding past its end (its values, the
+            // last too, then read eight characters at a time).
+            PaddedLine held;
+            for (const bool padded : {false, true}) {
+                const std::string_view text = padded ? held.hold(line) : std::string_view(line);
+                FieldCursor cursor = padded ? FieldCursor(text, held) : FieldCursor(text);
+                if (after_first) cursor.next();
+                EXPECT_EQ(cursor.next_form(), form) << line << (padded ? " (held)" : "");
+                EXPECT_EQ(cursor.done() ? std::string_view() : cursor.next(),
+                          std::string_view(line == t ? "" : "5"))
+                    << line;
+                FieldCursor again = padded ? FieldCursor(text, held) : FieldCursor(text);
+                if (after_first) again.next();
+                Number n;
+                again.next_number(n);
+                EXPECT_EQ(n.form, form) << line << (padded ? " (held)" : "");
+                if (n.is_number()) {
+                    EXPECT_EQ(std::memcmp(&n.value, &alone.value, sizeof(double)), 0) << line;
+                    EXPECT_EQ(n.as_written, alone.as_written) << line;
+                }
+            }
         }
     }
 }

@@ -142,10 +142,10 @@ const Decoded& LineDecoder::decode(std::string_view line) {
     out_.went_backwards = false;
     out_.detail.clear();
     out_.extra_values.clear();
-    line_ = line;
-    FieldCursor values(line);
-    Plan* plan = read_id(line, values);
-    if (plan == nullptr || !read_values(*plan, line, values)) return out_;
+    line_ = held_.hold(line);  // the texts of the row's cells are views into the copy
+    FieldCursor values(line_, held_);
+    Plan* plan = read_id(line_, values);
+    if (plan == nullptr || !read_values(*plan, line_, values)) return out_;
     const bool timed = plan->array->time.any();
     if ((timed && !make_time(*plan, plan->time)) || !fill_cells(*plan)) return out_;
     note_extra_values(*plan, values);

@@ -79,7 +79,8 @@ class LineDecoder {
     int cached_year_ = 0, cached_day_ = 0;
     std::int64_t cached_day_number_ = 0;
     Decoded out_;
-    std::string_view line_;  // the line being decoded
+    PaddedLine held_;
+    std::string_view line_;  // the line being decoded, as held_ holds it
 };
 
 }  // namespace flysplit

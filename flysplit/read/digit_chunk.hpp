@@ -47,6 +47,13 @@ inline std::uint64_t eight_digits(std::uint64_t x) {
 
 }  // namespace chunk_detail
 
+// How many digits lead the eight characters at p (0 to 8), without their number.
+inline int count_digit_chunk(const char* p) {
+    using namespace chunk_detail;
+    const std::uint64_t marks = non_digits(load8(p) - kZeros);
+    return marks == 0 ? 8 : std::countr_zero(marks) >> 3;
+}
+
 // The digits that lead the eight characters at p.
 inline DigitChunk read_digit_chunk(const char* p) {
     using namespace chunk_detail;

@@ -131,6 +131,7 @@ Layout infer_layout(InputStream& input, const std::string& source,
     std::map<std::int32_t, IdShapes> ids;
     std::vector<Number> values;
     std::string_view line;
+    PaddedLine held;
     bool too_long = false;
     std::uint64_t lines = 0;
     while (input.next(line, too_long)) {
@@ -138,7 +139,7 @@ Layout infer_layout(InputStream& input, const std::string& source,
         std::int32_t id = 0;
         std::size_t count = 0;
         if (too_long) continue;
-        FieldCursor cursor(line);
+        FieldCursor cursor(held.hold(line), held);
         Number first;
         if (cursor.done()) continue;
         cursor.next_number(first);

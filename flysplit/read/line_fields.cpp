@@ -6,13 +6,8 @@ namespace flysplit {
 
 namespace {
 
-bool is_blank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-bool ends_value(char c) {
-    return c == ',' || is_blank(c);
-}
+// What follows a held line: no digit, point, sign or exponent letter.
+constexpr char kPadding = '\n';
 
 bool is_digit(char c) {
     return static_cast<unsigned char>(c - '0') < 10;
@@ -23,17 +18,21 @@ constexpr std::ptrdiff_t kPlainDigits = 19;
 
 }  // namespace
 
-FieldCursor::FieldCursor(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {
+std::string_view PaddedLine::hold(std::string_view line) {
+    const std::size_t need = line.size() + number_detail::kChunkRoom;
+    if (room_.size() < need) room_.resize(need);
+    std::memcpy(room_.data(), line.data(), line.size());
+    std::memset(room_.data() + line.size(), kPadding, number_detail::kChunkRoom);
+    return {room_.data(), line.size()};
+}
+
+FieldCursor::FieldCursor(std::string_view line)
+    : p_(line.data()), end_(line.data() + line.size()), readable_end_(end_) {
     while (p_ != end_ && is_blank(*p_)) ++p_;
 }
 
-// Past the blanks after a value, one comma and the blanks after it.
-void FieldCursor::past_separator() {
-    while (p_ != end_ && is_blank(*p_)) ++p_;
-    if (p_ == end_ || *p_ != ',') return;
-    ++p_;
-    while (p_ != end_ && is_blank(*p_)) ++p_;
-    trailing_ = p_ == end_;
+FieldCursor::FieldCursor(std::string_view line, const PaddedLine& /*held*/) : FieldCursor(line) {
+    readable_end_ = end_ + number_detail::kChunkRoom;
 }
 
 std::string_view FieldCursor::next() {
@@ -48,26 +47,14 @@ std::string_view FieldCursor::next() {
     return text;
 }
 
-void FieldCursor::next_number(Number& n) {
-    if (p_ == end_) {
-        n = Number{};
-        trailing_ = false;
-        return;
-    }
-    if (*p_ == ',') {
-        n = Number{};
-    } else {
-        p_ = read_number_at(p_, end_, n);
-        if (p_ != end_ && !ends_value(*p_)) {
-            n = Number{};
-            n.form = Number::Form::bad;
-            while (p_ != end_ && !ends_value(*p_)) ++p_;
-        }
-    }
-    past_separator();
+// The value's text goes on past its number: no number, and the cursor passes over it.
+void FieldCursor::not_a_number(Number& n) {
+    n = Number{};
+    n.form = Number::Form::bad;
+    while (p_ != end_ && !ends_value(*p_)) ++p_;
 }
 
-Number::Form FieldCursor::next_form() {
+Number::Form FieldCursor::next_form_by_characters() {
     if (p_ == end_ || *p_ == ',') {
         Number n;
         next_number(n);

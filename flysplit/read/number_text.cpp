@@ -219,18 +219,10 @@ void set_plain(Number& n, const char* start, const char* int_begin, const Plain&
 
 namespace number_detail {
 
-// Whether a fixed-point text (no '+', no exponent) of a nonzero value stands as its
-// shortest text: no leading zeros but a lone one before the point, no trailing zeros of a
-// fraction, a point only before digits, and no scientific form shorter.
-bool fixed_as_written(const char* int_begin, int int_digits, int frac_digits, bool has_point) {
-    if (int_digits == 0) return false;  // ".5"
-    if (int_begin[0] == '0' && int_digits > 1) return false;
-    if (has_point && (frac_digits == 0 || int_begin[int_digits + frac_digits] == '0')) {
-        return false;  // "5." or "1.50" (the point sits at int_begin[int_digits])
-    }
+// A text of more than five characters that passed fixed_as_written's first checks.
+bool fixed_as_written_long(const char* int_begin, int int_digits, int frac_digits, bool has_point) {
     const int length = int_digits + (has_point ? 1 + frac_digits : 0);
-    if (length <= 5) return true;  // no scientific text is shorter than "1e+00"
-    int zeros = 0;                 // leading zero digits, the point passed over
+    int zeros = 0;  // leading zero digits, the point passed over
     while (int_begin[zeros + (zeros >= int_digits ? 1 : 0)] == '0') ++zeros;
     int trailing = 0;
     if (!has_point) {

@@ -50,8 +50,20 @@ inline constexpr std::uint64_t kPow10Int[8] = {1, 10, 100, 1000, 10000, 100000, 
 inline constexpr std::ptrdiff_t kChunkRoom = 17;
 
 // Whether a fixed-point text (no '+', no exponent) of a nonzero value stands as its
-// shortest text.
-bool fixed_as_written(const char* int_begin, int int_digits, int frac_digits, bool has_point);
+// shortest text: no leading zeros but a lone one before the point, no trailing zeros of a
+// fraction, a point only before digits, and no scientific form shorter.
+bool fixed_as_written_long(const char* int_begin, int int_digits, int frac_digits, bool has_point);
+inline bool fixed_as_written(const char* int_begin, int int_digits, int frac_digits,
+                             bool has_point) {
+    if (int_digits == 0) return false;  // ".5"
+    if (int_begin[0] == '0' && int_digits > 1) return false;
+    if (has_point && (frac_digits == 0 || int_begin[int_digits + frac_digits] == '0')) {
+        return false;  // "5." or "1.50" (the point sits at int_begin[int_digits])
+    }
+    const int length = int_digits + (has_point ? 1 + frac_digits : 0);
+    // No scientific text is shorter than "1e+00"; past that, zeros decide.
+    return length <= 5 || fixed_as_written_long(int_begin, int_digits, frac_digits, has_point);
+}
 // Any text, a character at a time.
 const char* read_number_general(const char* p, const char* end, Number& n);
 
@@ -62,10 +74,14 @@ const char* read_number_general(const char* p, const char* end, Number& n);
 // text ends there; when it does not, the value is no number.
 // The common value (a '-' or none, up to seven digits, a point and up to seven more, no
 // exponent) is read here in two chunks of eight characters when the line has room for
-// them; every other text by the general reading.
-inline const char* read_number_at(const char* p, const char* end, Number& n) {
+// them; every other text by the general reading. `readable_end`, when given, may lie past
+// `end`: the characters between may be read and are none that a number may hold.
+inline const char* read_number_at(const char* p, const char* end, Number& n,
+                                  const char* readable_end = nullptr) {
     using namespace number_detail;
-    if (end - p < kChunkRoom) return read_number_general(p, end, n);
+    if ((readable_end != nullptr ? readable_end : end) - p < kChunkRoom) {
+        return read_number_general(p, end, n);
+    }
     const bool negative = *p == '-';
     const char* const int_begin = p + (negative ? 1 : 0);
     const DigitChunk whole = read_digit_chunk(int_begin);
@@ -104,7 +120,7 @@ inline char* write_zero_first(char* out, const Number& n) {
     out[0] = '-';
     out[sign] = '0';
     // The text's characters from its point on; the reader had room for 16 past its start.
-    std::memcpy(out + sign + 1, n.text.data() + sign, kZeroFirstRoom - 1 - sign);
+    std::memcpy(out + sign + 1, n.text.data() + sign, kZeroFirstRoom - 2);
     return out + n.text.size() + 1;
 }
 
