@@ -2,7 +2,11 @@
 // fractional seconds, against dates counted day by day here.
 #include <gtest/gtest.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
+#include <iomanip>
+#include <random>
 #include <string>
 
 #include "flysplit/read/calendar.hpp"
@@ -71,6 +75,40 @@ TEST(FlysplitCalendar, InstantsAsIsoText) {
         EXPECT_EQ(iso(calendar_instant(c.year, c.day, c.hour, c.minute, c.seconds, offset)), c.want)
             << c.year << " " << c.day << " " << c.hour << ":" << c.minute << " " << c.seconds;
     }
+}
+
+// The fraction of a time is the part after the point of the seconds' shortest fixed-point
+// text (std::to_chars): checked on decimals of 1 to 9 fraction digits and on doubles of
+// every fraction, with seconds from 0 to 60 and as counts since 1970.
+TEST(FlysplitCalendar, FractionIsTheShortestTextOfTheSeconds) {
+    auto want = [](double seconds) {
+        char buf[64];
+        const auto [end, ec] =
+            std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed);
+        const std::string text(buf, end);
+        const std::size_t point = text.find('.');
+        return point == std::string::npos ? std::string("Z") : text.substr(point) + "Z";
+    };
+    auto got = [](double seconds) {
+        const std::string t = iso(Instant{0, seconds});
+        return t.substr(t.find_last_of(':') + 3);
+    };
+    std::mt19937_64 rng(17);
+    int checked = 0;
+    for (int i = 0; i < 200000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 9);
+        const double scale = std::pow(10.0, digits);
+        const double whole = i % 3 == 2 ? 1.0e9 + static_cast<double>(rng() % 1000000000)
+                                        : static_cast<double>(rng() % 61);
+        const double decimal =
+            whole + static_cast<double>(rng() % static_cast<std::uint64_t>(scale)) / scale;
+        const double any = std::ldexp(static_cast<double>(rng() >> 11), -47);  // 0 to 64
+        for (const double seconds : {decimal, any}) {
+            ASSERT_EQ(got(seconds), want(seconds)) << std::setprecision(17) << seconds;
+            ++checked;
+        }
+    }
+    EXPECT_EQ(checked, 400000);
 }
 
 TEST(FlysplitCalendar, OrderFollowsWholeThenFractionalSeconds) {

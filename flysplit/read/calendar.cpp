@@ -110,26 +110,46 @@ char* write_date(std::int64_t days, char* p) {
     return p;
 }
 
-// "00:30:05.25Z": the time of day from its seconds, the fraction from the instant.
+// The digits after the point of the shortest fixed-point text of `seconds` (which has a
+// fraction), from the point on. Up to six of them are found directly: the first count k of
+// decimals at which round(seconds * 10^k) / 10^k reads back as `seconds` gives them, for no
+// two decimals of at most 15 digits read as the same double (a match with a trailing zero
+// would be no first match: that case, and any other, is left to std::to_chars).
+char* write_fraction(double seconds, char* p) {
+    double scale = 1.0;
+    for (int k = 1; k <= 6; ++k) {
+        scale *= 10.0;
+        const double scaled = std::nearbyint(seconds * scale);
+        if (!(scaled < 1e15)) break;
+        if (scaled / scale != seconds) continue;
+        const auto digits = static_cast<std::uint64_t>(scaled);
+        if (digits % 10 == 0) break;
+        *p++ = '.';
+        std::uint64_t fraction = digits % static_cast<std::uint64_t>(scale);
+        for (int i = k - 1; i >= 0; --i, fraction /= 10)
+            p[i] = static_cast<char>('0' + fraction % 10);
+        return p + k;
+    }
+    char buf[kIsoMax];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, seconds, std::chars_format::fixed);
+    const char* point =
+        ec == std::errc() ? static_cast<const char*>(std::memchr(buf, '.', end - buf)) : nullptr;
+    if (point != nullptr && end - point <= 24) {
+        std::memcpy(p, point, static_cast<std::size_t>(end - point));
+        p += end - point;
+    }
+    return p;
+}
+
+// "00:30:05.25Z": the time of day from its seconds, the fraction from the instant (as the
+// seconds field was written: the digits after the point of its shortest fixed-point text).
 char* write_time_of_day(std::int64_t secs, const Instant& t, char* p) {
     p = two_digits(p, static_cast<int>(secs / 3600));
     *p++ = ':';
     p = two_digits(p, static_cast<int>(secs / 60 % 60));
     *p++ = ':';
     p = two_digits(p, static_cast<int>(secs % 60));
-    if (t.fraction() > 0.0) {
-        // The fraction as the seconds field was written: the digits after the point of its
-        // shortest fixed-point text.
-        char buf[kIsoMax];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, t.seconds, std::chars_format::fixed);
-        const char* point = ec == std::errc()
-                                ? static_cast<const char*>(std::memchr(buf, '.', end - buf))
-                                : nullptr;
-        if (point != nullptr && end - point <= 24) {
-            std::memcpy(p, point, static_cast<std::size_t>(end - point));
-            p += end - point;
-        }
-    }
+    if (t.fraction() > 0.0) p = write_fraction(t.seconds, p);
     *p++ = 'Z';
     return p;
 }
