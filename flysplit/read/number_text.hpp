@@ -94,7 +94,9 @@ inline const char* read_number_at(const char* p, const char* end, Number& n,
         return read_number_general(p, end, n);
     }
     const std::uint64_t m = whole.value * kPow10Int[fraction.count] + fraction.value;
-    const double v = static_cast<double>(m) / kPow10[fraction.count];  // exact operands
+    // Exact operands, so one correctly rounded division; none for an integer (IDs, words).
+    double v = static_cast<double>(m);
+    if (fraction.count != 0) v /= kPow10[fraction.count];
     n.form = Number::Form::number;
     n.integer = !point;
     n.negative = negative;
