@@ -120,7 +120,7 @@ void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, Lo
         if (!d.extra_values.empty()) {
             log.entry(no, LogKind::extra_values, d.id, d.extra_values, line, d.time);
         }
-        tables.row(Row{d.array, d.time, no, d.cells, d.texts, d.sentinel});
+        tables.row(Row{d.array, d.time, no, d.cells, d.texts, d.sentinel, d.texts_have_room});
         ++tally.rows[d.array];
         if (d.time != nullptr) tally.add_time(*d.time);
     }
@@ -272,7 +272,7 @@ int run(const Options& o) {
     std::vector<std::string> outputs = tables.outputs();
     outputs.push_back(log.path());
     refuse_replacing_inputs(o.files, outputs);
-    LineDecoder decoder(mixed_layout, o.year);
+    LineDecoder decoder(mixed_layout, o.year, !tables.reads_values());
     Tally tally;
     tally.rows.assign(layout.arrays.size(), 0);
     split_lines(*input, decoder, tables, LogFanout(log, tables), tally, o.quiet);

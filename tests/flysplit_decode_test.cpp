@@ -55,3 +55,67 @@ TEST(FlysplitDecode, SentinelCellsAreEmptyAndSayWhichSentinelTheyHeld) {
     }
     EXPECT_EQ(d.decode("5,3499.5,1,0").cells[0], 6999.0);
 }
+
+namespace {
+
+// Decodes `line` with both decoders: the same row, sentinels and texts, and the same value
+// in every cell that has no text.
+void expect_same_row(LineDecoder& full, LineDecoder& texts, const char* line) {
+    const Decoded& a = full.decode(line);
+    const bool row = a.is_row;
+    const LogKind kind = a.kind;
+    const std::vector<double> cells(a.cells.begin(), a.cells.end());
+    const std::vector<std::uint8_t> which(a.sentinel.begin(), a.sentinel.end());
+    std::vector<std::string> a_texts;
+    for (std::string_view t : a.texts) a_texts.emplace_back(t);
+    const Decoded& b = texts.decode(line);
+    ASSERT_EQ(b.is_row, row) << line;
+    if (!row) {
+        EXPECT_EQ(b.kind, kind) << line;
+        return;
+    }
+    ASSERT_EQ(b.texts.size(), a_texts.size()) << line;
+    for (std::size_t i = 0; i < a_texts.size(); ++i) {
+        EXPECT_EQ(b.sentinel[i], which[i]) << line << " cell " << i;
+        EXPECT_EQ(std::string(b.texts[i]), a_texts[i]) << line << " cell " << i;
+        if (a_texts[i].empty() && !std::isnan(cells[i])) {
+            EXPECT_EQ(b.cells[i], cells[i]) << line << " cell " << i;
+        }
+    }
+}
+
+}  // namespace
+
+// A decoder told that texts suffice leaves values it passes on only as text unread; rows,
+// sentinels and texts are those of a decoder that reads every value. Values near the
+// sentinels' magnitude, and texts that are not the shortest, are read in full all the same.
+TEST(FlysplitDecode, TextsSufficeGivesTheSameRowsSentinelsAndTexts) {
+    // Sentinels of the usual magnitude, and one below 1 (every value then read in full).
+    const std::vector<std::vector<double>> sentinel_sets = {{-6999.0, 6999.0, 7777.5},
+                                                            {-6999.0, 0.25}};
+    const char* lines[] = {
+        "5,1013.39,3,.5",
+        "5,6999,3,-6999",
+        "5,6999.0,3,-6999.00",
+        "5,7777.5,3,7777.4",
+        "5,6998.9999999,3,.25",
+        "5,.250,3,0.25",
+        "5,-.0048,3,1.50",
+        "5,0.0001,3,100000",
+        "5,1e3,3,12345678.5",
+        "5,,3,",
+        "5,x,3,1",
+        "5,1,3,1/2",
+        "5,0,3,-0",
+        "5,00012.5,3,+7",
+        "5,1234567.1234567,3,-.1234567",
+    };
+    for (const std::vector<double>& sentinels : sentinel_sets) {
+        Layout l = one_array();
+        l.arrays[0].factors.clear();  // every value goes to the table as written
+        l.arrays[0].sentinels = sentinels;
+        LineDecoder full(l, std::nullopt);
+        LineDecoder texts(l, std::nullopt, true);
+        for (const char* line : lines) expect_same_row(full, texts, line);
+    }
+}

@@ -4,11 +4,13 @@
 // point), that text must be what std::to_chars writes for the double read. Texts where the
 // routes would differ must take the double route. Each text is read alone and as a value
 // with more of its line after it, which the reader takes eight characters at a time: both
-// readings must agree, on the nearest double.
+// readings must agree, on the nearest double, and so must the reading that leaves a value
+// pending.
 // FLYSPLIT_TEXT_ROUTE_CASES sets the count of random texts (default 4,000,000).
 #include <gtest/gtest.h>
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -59,12 +61,32 @@ bool readings_agree(const std::string& text, const Number& alone, const Number& 
     return same && std::memcmp(&alone.value, &nearest, sizeof(double)) == 0;
 }
 
+// The reading for a value that goes to the tables only as text leaves a common value
+// pending: what it does read must be what the full reading finds, its integer part too.
+bool text_reading_agrees(const std::string& line, std::size_t length, const Number& full) {
+    Number n;
+    const char* end = line.data() + line.size();
+    if (read_number_text_at(line.data(), end, n, end) != line.data() + length) {
+        n = Number{};
+        n.form = Number::Form::bad;
+    }
+    if (!n.pending) return readings_agree(line.substr(0, length), full, n);
+    const bool same = n.form == full.form && n.text == full.text &&
+                      n.as_written == full.as_written && n.zero_first == full.zero_first &&
+                      n.negative == full.negative && n.integer == full.integer &&
+                      n.whole == static_cast<std::uint32_t>(std::fabs(full.value));
+    EXPECT_TRUE(same) << line.substr(0, length) << " (pending)";
+    return same;
+}
+
 // Checks one text; returns false (with a failure) when the routes differ.
 bool routes_agree(const std::string& text, std::uint64_t& text_routed) {
     const Number n = read_number(text);
     const std::string line = text + ",1234567890123456789";
     const Number in_line = read_in_line(line, text.size());
-    if (!readings_agree(text, n, in_line)) return false;
+    if (!readings_agree(text, n, in_line) || !text_reading_agrees(line, text.size(), in_line)) {
+        return false;
+    }
     if (!n.is_number() || !n.decimal) {
         EXPECT_FALSE(n.as_written || in_line.zero_first) << text;
         return !n.as_written && !in_line.zero_first;

@@ -19,7 +19,9 @@ namespace flysplit {
 namespace {
 
 constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
-constexpr std::string_view kBitText[2] = {"0", "1"};
+// The bits' texts, with room to be read kTextRoom characters from their start.
+constexpr char kBitRoom[2][kTextRoom] = {"0", "1"};
+constexpr std::string_view kBitText[2] = {{kBitRoom[0], 1}, {kBitRoom[1], 1}};
 
 bool is_blank_line(std::string_view s) {
     return s.find_first_not_of(" \t") == std::string_view::npos;
@@ -44,10 +46,17 @@ std::string count_of(std::size_t n) {
 // What decoding one array needs, set up once: each position's kind and the storage of a
 // line's numbers, cells and texts.
 struct LineDecoder::Plan {
-    explicit Plan(const ArrayLayout& a)
+    // How the value at a position is read.
+    enum Reading : std::uint8_t {
+        any_number,
+        integer,  // year, day, status words
+        text,     // to the tables only as text, when no writer needs the values of such cells
+    };
+
+    Plan(const ArrayLayout& a, bool texts_suffice)
         : array(&a),
           columns(columns_of(a)),
-          integer(static_cast<std::size_t>(a.values), 0),
+          reading(static_cast<std::size_t>(a.values), texts_suffice ? text : any_number),
           numbers(static_cast<std::size_t>(a.values)),
           cells(columns.size(), kEmpty),
           sentinel(columns.size(), 0),
@@ -68,10 +77,19 @@ struct LineDecoder::Plan {
                                    columns[i + 1].position == columns[i].position;
             bit_run[i] = same_word ? bit_run[i + 1] + 1 : 1;
         }
-        for (double v : sentinels) sentinel_floor = std::min(sentinel_floor, std::fabs(v));
-        if (a.time.year) integer[a.time.year - 1] = 1;
-        if (a.time.day) integer[a.time.day - 1] = 1;
-        for (int p : a.status_positions) integer[p - 1] = 1;
+        double floor = std::numeric_limits<double>::infinity();
+        for (double v : sentinels) floor = std::min(floor, std::fabs(v));
+        sentinel_floor = floor;
+        sentinel_whole = floor < 1e18 ? static_cast<std::uint64_t>(floor) : UINT64_MAX;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (as_written[i] == 0) reading[columns[i].position - 1] = any_number;
+        }
+        for (int p : {a.time.hhmm, a.time.seconds}) {
+            if (p != 0) reading[p - 1] = any_number;
+        }
+        if (a.time.year) reading[a.time.year - 1] = integer;
+        if (a.time.day) reading[a.time.day - 1] = integer;
+        for (int p : a.status_positions) reading[p - 1] = integer;
     }
 
     const Number& number(int position) const {
@@ -86,6 +104,12 @@ struct LineDecoder::Plan {
         }
         return 0;
     }
+    // A pending number (Number::pending) whose text goes to the tables as it stands (or with
+    // a 0 before its point) and whose integer part is below every sentinel's magnitude: no
+    // need to read it further.
+    bool text_suffices(const Number& n) const {
+        return n.whole < sentinel_whole && (n.as_written || n.zero_first);
+    }
     // A number's canonical text, kept in text_room at the place of cell i.
     std::string_view text_of(std::size_t i, const Number& n) {
         char* start = text_room.data() + i * kDecimalTextMax;
@@ -96,8 +120,8 @@ struct LineDecoder::Plan {
 
     const ArrayLayout* array;
     std::vector<Column> columns;
-    std::vector<char> integer;    // per position: an integer field
-    std::vector<Number> numbers;  // per position, the current line's
+    std::vector<Reading> reading;  // per position
+    std::vector<Number> numbers;   // per position, the current line's
     std::vector<double> cells;
     std::vector<std::uint8_t> sentinel;  // per cell: 0, or which sentinel it held
     std::vector<std::string_view> texts;
@@ -106,16 +130,17 @@ struct LineDecoder::Plan {
     std::vector<char> as_written;
     // Per status bit column that starts its word's bits: how many bits follow in a row.
     std::vector<std::uint16_t> bit_run;
-    std::vector<double> sentinels;  // the array's, as many as a cell can tell apart
-    double sentinel_floor = std::numeric_limits<double>::infinity();  // least |sentinel|
+    std::vector<double> sentinels;     // the array's, as many as a cell can tell apart
+    double sentinel_floor = 0;         // least |sentinel| (infinite without sentinels)
+    std::uint64_t sentinel_whole = 0;  // its integer part (UINT64_MAX when huge)
     Instant time;
 };
 
-LineDecoder::LineDecoder(const Layout& layout, std::optional<int> year)
+LineDecoder::LineDecoder(const Layout& layout, std::optional<int> year, bool texts_suffice)
     : layout_(layout),
       offset_seconds_(static_cast<std::int64_t>(std::llround(layout.utc_offset * 3600.0))) {
     plans_.reserve(layout.arrays.size());
-    for (const ArrayLayout& a : layout.arrays) plans_.emplace_back(a);
+    for (const ArrayLayout& a : layout.arrays) plans_.emplace_back(a, texts_suffice);
     clock_.year = year ? year : layout.year;
 }
 
@@ -201,8 +226,13 @@ bool LineDecoder::read_values(Plan& plan, std::string_view line, FieldCursor& va
     std::size_t have = 0;
     for (; have < n && !values.done(); ++have) {
         Number& v = plan.numbers[have];
-        values.next_number(v);
-        const bool integer = plan.integer[have] != 0;
+        const Plan::Reading reading = plan.reading[have];
+        if (reading == Plan::text) {
+            values.next_text(v);
+        } else {
+            values.next_number(v);
+        }
+        const bool integer = reading == Plan::integer;
         std::int32_t word = 0;
         if (v.form == Number::Form::empty || (integer ? as_int32(v, word) : v.is_number())) {
             continue;
@@ -340,7 +370,7 @@ bool LineDecoder::fill_cells(Plan& plan) {
     // The plan's storage through local pointers: the compiler need not reload them after
     // each store into a cell.
     const Column* const columns = plan.columns.data();
-    const Number* const numbers = plan.numbers.data();
+    Number* const numbers = plan.numbers.data();
     const char* const as_written = plan.as_written.data();
     double* const cells = plan.cells.data();
     std::uint8_t* const sentinel = plan.sentinel.data();
@@ -348,9 +378,10 @@ bool LineDecoder::fill_cells(Plan& plan) {
     const std::size_t count = plan.columns.size();
     for (std::size_t i = 0; i < count; ++i) {
         const Column& c = columns[i];
-        const Number& n = numbers[c.position - 1];
+        Number& n = numbers[c.position - 1];
+        if (n.pending && !plan.text_suffices(n)) n = read_number(n.text);
         // A byte store may alias anything: it comes after every read of the cell's number.
-        const std::uint8_t which = n.is_number() ? plan.sentinel_of(n.value) : 0;
+        const std::uint8_t which = n.is_number() && !n.pending ? plan.sentinel_of(n.value) : 0;
         if (c.kind == Column::status_bit) {
             if (!fill_bits(plan, i, n, which)) return false;
             i += plan.bit_run[i] - 1;
@@ -363,7 +394,7 @@ bool LineDecoder::fill_cells(Plan& plan) {
             cells[i] = n.value;
             if (n.as_written) {
                 texts[i] = n.text;
-            } else if (n.decimal) {
+            } else if (n.decimal || n.zero_first) {
                 texts[i] = plan.text_of(i, n);
             }
         } else {

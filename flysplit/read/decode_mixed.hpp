@@ -27,10 +27,14 @@ struct Decoded {
     std::optional<std::int32_t> id;    // when the ID could be read
     std::size_t array = 0;             // index in the layout, for a row
     const Instant* time = nullptr;     // a row's time; null when none is known yet
-    std::span<const double> cells;     // a row's cells (NaN: empty), as columns_of() names them
+    // A row's cells (NaN: empty), as columns_of() names them; a cell that has a text may be
+    // NaN too when the decoder was told that texts suffice.
+    std::span<const double> cells;
     // Empty, or one per cell: the cell's shortest round-trip text when it is known from the
     // value's own digits, else empty (see Row::texts).
     std::span<const std::string_view> texts;
+    // Always so here: each text may be read kTextRoom characters from its start (Row).
+    static constexpr bool texts_have_room = true;
     std::span<const std::uint8_t> sentinel;  // per cell: 0, or which sentinel (from 1) it held
     bool went_backwards = false;             // a row whose time is before the previous timed row's
     std::string extra_values;  // a row from a line with values past its array's count:
@@ -47,7 +51,9 @@ struct Clock {
 class LineDecoder {
   public:
     // `year`: year of timed lines before any carries one (command line or layout).
-    LineDecoder(const Layout& layout, std::optional<int> year);
+    // `texts_suffice`: no writer reads the value of a cell that has a text (see
+    // TableSink::reads_values), so such cells may be left NaN and their values unread.
+    LineDecoder(const Layout& layout, std::optional<int> year, bool texts_suffice = false);
     ~LineDecoder();
     LineDecoder(const LineDecoder&) = delete;
     LineDecoder& operator=(const LineDecoder&) = delete;

@@ -54,6 +54,17 @@ inline int count_digit_chunk(const char* p) {
     return marks == 0 ? 8 : std::countr_zero(marks) >> 3;
 }
 
+// How many digits lead the eight characters at p, and in place of their number 1 when any
+// of them is not 0, else 0.
+inline DigitChunk scan_digit_chunk(const char* p) {
+    using namespace chunk_detail;
+    const std::uint64_t x = load8(p) - kZeros;
+    const std::uint64_t marks = non_digits(x);
+    const int count = marks == 0 ? 8 : std::countr_zero(marks) >> 3;
+    if (count == 0) return {};
+    return {count, (x << (8 * (8 - count))) != 0 ? 1U : 0U};
+}
+
 // The digits that lead the eight characters at p.
 inline DigitChunk read_digit_chunk(const char* p) {
     using namespace chunk_detail;

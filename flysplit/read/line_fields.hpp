@@ -13,6 +13,9 @@
 
 namespace flysplit {
 
+// How far a value's text in a held line (PaddedLine) may be read from its start.
+inline constexpr std::size_t kTextRoom = 16;
+
 // A line copied where kChunkRoom characters follow it that are no part of any value, so
 // that its last values, too, are read eight characters at a time.
 class PaddedLine {
@@ -55,6 +58,17 @@ class FieldCursor {
     }
     // What the next value is (empty, a number, no number, too large), as next_number
     // finds, without its double: a plain value of up to 19 digits is only checked.
+    // next_number for a value that goes to the tables only as its text: a common value is
+    // left pending (Number::pending).
+    [[gnu::always_inline]] void next_text(Number& n) {
+        if (p_ == end_ || *p_ == ',') {
+            next_number(n);
+            return;
+        }
+        p_ = read_number_text_at(p_, end_, n, readable_end_);
+        if (p_ != end_ && !ends_value(*p_)) not_a_number(n);
+        past_separator();
+    }
     [[gnu::always_inline]] Number::Form next_form() {
         if (p_ != end_ && readable_end_ - p_ >= number_detail::kChunkRoom) {
             // The common value, eight characters at a time as next_number reads it.
@@ -80,6 +94,11 @@ class FieldCursor {
     static bool ends_value(char c) { return c == ',' || is_blank(c); }
     // Past the blanks after a value, one comma and the blanks after it.
     void past_separator() {
+        // Most values end at a comma with the next value right after it.
+        if (end_ - p_ >= 2 && *p_ == ',' && static_cast<unsigned char>(p_[1]) > ' ') {
+            ++p_;
+            return;
+        }
         while (p_ != end_ && is_blank(*p_)) ++p_;
         if (p_ == end_ || *p_ != ',') return;
         ++p_;

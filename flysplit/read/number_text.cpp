@@ -205,6 +205,7 @@ void set_plain(Number& n, const char* start, const char* int_begin, const Plain&
     n.digits = n.decimal ? d.m : 0;
     n.exp10 = n.decimal && d.m != 0 ? -d.frac_digits : 0;
     n.zero_first = false;
+    n.pending = false;
     if (!n.decimal || plus) {
         n.as_written = false;
     } else if (d.m == 0) {

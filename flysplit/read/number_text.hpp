@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "flysplit/read/digit_chunk.hpp"
@@ -33,6 +34,11 @@ struct Number {
     // (`.5` -> `0.5`, `-.0048` -> `-0.0048`).
     bool zero_first = false;
     std::string_view text;
+    // Set by read_number_text_at on a common value that goes to the tables only as text:
+    // `value`, `decimal`, `digits` and `exp10` are not read (value is NaN) and `whole` holds
+    // the value's integer part (up to seven digits); read_number(text) reads it all.
+    bool pending = false;
+    std::uint32_t whole = 0;
 
     bool is_number() const { return form == Form::number; }
 };
@@ -69,49 +75,80 @@ const char* read_number_general(const char* p, const char* end, Number& n);
 
 }  // namespace number_detail
 
-// Reads the number that starts at `p` (before `end`) and returns where its text stops: at
-// the first character that no number may hold there. The caller decides whether the value
-// text ends there; when it does not, the value is no number.
+namespace number_detail {
+
 // The common value (a '-' or none, up to seven digits, a point and up to seven more, no
-// exponent) is read here in two chunks of eight characters when the line has room for
-// them; every other text by the general reading. `readable_end`, when given, may lie past
-// `end`: the characters between may be read and are none that a number may hold.
-inline const char* read_number_at(const char* p, const char* end, Number& n,
-                                  const char* readable_end = nullptr) {
-    using namespace number_detail;
-    if ((readable_end != nullptr ? readable_end : end) - p < kChunkRoom) {
-        return read_number_general(p, end, n);
-    }
+// exponent) read in two chunks of eight characters when there is room for them; every other
+// text by the general reading. Without `value_wanted` the number is left pending (see
+// Number::pending): its fraction digits are only counted.
+[[gnu::always_inline]] inline const char* read_chunked(const char* p, const char* end, Number& n,
+                                                       const char* readable_end,
+                                                       bool value_wanted) {
+    if (readable_end - p < kChunkRoom) return read_number_general(p, end, n);
     const bool negative = *p == '-';
     const char* const int_begin = p + (negative ? 1 : 0);
     const DigitChunk whole = read_digit_chunk(int_begin);
     if (whole.count == 8) return read_number_general(p, end, n);
     const char* q = int_begin + whole.count;
     const bool point = *q == '.';
-    const DigitChunk fraction = point ? read_digit_chunk(q + 1) : DigitChunk{};
-    q += point ? 1 + fraction.count : 0;
+    DigitChunk fraction;
+    if (point) {
+        fraction = value_wanted ? read_digit_chunk(q + 1) : scan_digit_chunk(q + 1);
+        q += 1 + fraction.count;
+    }
     if (fraction.count == 8 || whole.count + fraction.count == 0 || *q == 'e' || *q == 'E') {
         return read_number_general(p, end, n);
     }
-    const std::uint64_t m = whole.value * kPow10Int[fraction.count] + fraction.value;
-    // Exact operands, so one correctly rounded division; none for an integer (IDs, words).
-    double v = static_cast<double>(m);
-    if (fraction.count != 0) v /= kPow10[fraction.count];
+    const bool zero = whole.value == 0 && fraction.value == 0;
+    if (value_wanted) {
+        const std::uint64_t m = whole.value * kPow10Int[fraction.count] + fraction.value;
+        // Exact operands, so one correctly rounded division; none for an integer (IDs, words).
+        double v = static_cast<double>(m);
+        if (fraction.count != 0) v /= kPow10[fraction.count];
+        n.value = negative ? -v : v;
+        n.decimal = true;  // at most 14 digits
+        n.digits = m;
+        n.exp10 = zero ? 0 : -fraction.count;
+        n.pending = false;
+    } else {
+        n.value = std::numeric_limits<double>::quiet_NaN();
+        n.decimal = false;
+        n.digits = 0;
+        n.exp10 = 0;
+        n.pending = true;
+        n.whole = static_cast<std::uint32_t>(whole.value);
+    }
     n.form = Number::Form::number;
     n.integer = !point;
     n.negative = negative;
-    n.value = negative ? -v : v;
-    n.decimal = true;  // at most 14 digits
-    n.digits = m;
-    n.exp10 = m == 0 ? 0 : -fraction.count;
-    n.as_written = m == 0 ? !point && whole.count == 1  // "0", "-0"
-                          : fixed_as_written(int_begin, whole.count, fraction.count, point);
+    n.as_written = zero ? !point && whole.count == 1  // "0", "-0"
+                        : fixed_as_written(int_begin, whole.count, fraction.count, point);
     // ".5" and "-.0048", not ".50" nor ".0001" (whose shortest text is "1e-04"): a fraction
     // with at most two leading zeros is shorter in fixed notation.
-    n.zero_first = whole.count == 0 && m != 0 && q[-1] != '0' &&
+    n.zero_first = whole.count == 0 && !zero && q[-1] != '0' &&
                    !(int_begin[1] == '0' && int_begin[2] == '0' && int_begin[3] == '0');
     n.text = {p, static_cast<std::size_t>(q - p)};
     return q;
+}
+
+}  // namespace number_detail
+
+// Reads the number that starts at `p` (before `end`) and returns where its text stops: at
+// the first character that no number may hold there. The caller decides whether the value
+// text ends there; when it does not, the value is no number. `readable_end`, when given,
+// may lie past `end`: the characters between may be read and are none that a number may
+// hold. The common value is read eight characters at a time where there is room for it.
+inline const char* read_number_at(const char* p, const char* end, Number& n,
+                                  const char* readable_end = nullptr) {
+    return number_detail::read_chunked(p, end, n, readable_end != nullptr ? readable_end : end,
+                                       true);
+}
+
+// read_number_at for a value that goes to the tables only as its text: a common value is
+// left pending (Number::pending).
+inline const char* read_number_text_at(const char* p, const char* end, Number& n,
+                                       const char* readable_end) {
+    return number_detail::read_chunked(p, end, n, readable_end, false);
 }
 
 // Writes the text of a number marked zero_first at `out` (room for kZeroFirstRoom characters)

@@ -89,10 +89,16 @@ void CsvWriter::row(const Row& r) {
     const std::string_view* const texts = r.texts.empty() ? nullptr : r.texts.data();
     const double* const values = cells.data();
     const std::size_t count = cells.size();
+    const bool room = r.texts_have_room;
     for (std::size_t i = 0; i < count; ++i) {
         *p++ = ',';
         const std::string_view text = texts != nullptr ? texts[i] : std::string_view();
-        if (!text.empty() && text.size() <= kDecimalTextMax) {
+        if (room && text.size() - 1 < kTextRoom) {
+            // Text of 1 to kTextRoom characters: one block, the room past it overwritten by
+            // what comes next (each cell has 33 characters of room here).
+            std::memcpy(p, text.data(), kTextRoom);
+            p += text.size();
+        } else if (!text.empty() && text.size() <= kDecimalTextMax) {
             // The decoder's text is the shortest text of the cell's double, as it stands.
             p = copy_short(p, text);
         } else if (!std::isnan(values[i])) {

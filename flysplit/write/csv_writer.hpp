@@ -28,6 +28,8 @@ class CsvWriter : public TableSink {
     void finish() override;
     void publish() override;
     std::vector<std::string> outputs() const override;
+    // A cell with a text is written as that text.
+    bool reads_values() const override { return false; }
 
   private:
     void row_with_texts(const Row& r);

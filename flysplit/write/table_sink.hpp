@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "flysplit/read/calendar.hpp"
+#include "flysplit/read/line_fields.hpp"
 #include "flysplit/read/log_kind.hpp"
 
 namespace flysplit {
@@ -22,7 +23,8 @@ struct Row {
     std::size_t array = 0;
     const Instant* time = nullptr;  // null when no time is known
     std::uint64_t line = 0;         // its input line, from 1 through all inputs
-    // The cells, as columns_of() names them: NaN for an empty cell.
+    // The cells, as columns_of() names them: NaN for an empty cell, and for a cell with a
+    // text when no writer of the run reads such values (TableSink::reads_values).
     std::span<const double> cells;
     // Empty, or one text per cell: a non-empty text is the cell as a writer of text may
     // copy it as it stands; an empty one leaves the writer to the double.
@@ -30,6 +32,9 @@ struct Row {
     // Empty, or per cell: 0, or which of the array's sentinels (from 1) the value was; such a
     // cell is NaN, and a writer that keeps sentinels apart takes the value from the layout.
     std::span<const std::uint8_t> sentinel;
+    // Every text may be read kTextRoom characters from its start (the decoder keeps that
+    // room past each), so that a writer copies short texts in one block.
+    bool texts_have_room = false;
 };
 
 // One entry of the run's log: a rejected line, or a warning about a row.
@@ -54,6 +59,9 @@ class TableSink {
     virtual void publish() = 0;
     // The files written, for the summary.
     virtual std::vector<std::string> outputs() const = 0;
+    // Whether the writer reads the value of a cell that has a text. When no writer does,
+    // the decoder may leave such cells NaN (and spare reading their values).
+    virtual bool reads_values() const { return true; }
 };
 
 // The writers of one run, each handed everything in turn.
@@ -71,6 +79,12 @@ class SinkSet : public TableSink {
     }
     void publish() override {
         for (auto& s : sinks_) s->publish();
+    }
+    bool reads_values() const override {
+        for (const auto& s : sinks_) {
+            if (s->reads_values()) return true;
+        }
+        return false;
     }
     std::vector<std::string> outputs() const override {
         std::vector<std::string> all;
