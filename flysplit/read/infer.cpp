@@ -1,6 +1,7 @@
 #include "flysplit/read/infer.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -28,19 +29,18 @@ bool accepts(TimeField f, const Number& n) {
 // Their count is the position of the last one that is not empty (at most kMaxCount). False
 // when the split would reject the line as bad data. A slash or NUL byte is no part of a
 // number, so only text past kMaxCount values needs a look for them.
-bool read_all(FieldCursor& cursor, std::vector<Number>& values, std::size_t& count) {
-    values.clear();
+bool read_all(FieldCursor& cursor, IdShapes::Lead& values, std::size_t& count) {
     count = 0;
     std::size_t position = 0;
+    for (; !cursor.done() && position < values.size(); ++position) {
+        Number& n = values[position];
+        cursor.next_number(n);
+        if (n.form == Number::Form::empty) continue;
+        if (n.form != Number::Form::number) return false;
+        count = position + 1;
+    }
     for (; !cursor.done() && position < kMaxCount; ++position) {
-        Number::Form form = Number::Form::empty;
-        if (position < static_cast<std::size_t>(IdShapes::kLead)) {
-            Number& n = values.emplace_back();
-            cursor.next_number(n);
-            form = n.form;
-        } else {
-            form = cursor.next_form();
-        }
+        const Number::Form form = cursor.next_form();
         if (form == Number::Form::empty) continue;
         if (form != Number::Form::number) return false;
         count = position + 1;
@@ -51,7 +51,7 @@ bool read_all(FieldCursor& cursor, std::vector<Number>& values, std::size_t& cou
 
 }  // namespace
 
-void IdShapes::add(const std::vector<Number>& values, std::size_t count) {
+void IdShapes::add(const Lead& values, std::size_t count) {
     ++lines_;
     ++counts_[count];
     for (int p = 0; p < kLead && static_cast<std::size_t>(p) < count; ++p) {
@@ -129,7 +129,10 @@ std::string IdShapes::counts_note(std::int32_t id, int taken) const {
 Layout infer_layout(InputStream& input, const std::string& source,
                     std::vector<std::string>* notes) {
     std::map<std::int32_t, IdShapes> ids;
-    std::vector<Number> values;
+    // The IDs met most lately, by the low bits of the ID: lines cycle through a few IDs, and
+    // a map's entries stay where they are.
+    std::array<std::pair<std::int32_t, IdShapes*>, 16> recent{};
+    IdShapes::Lead values;
     std::string_view line;
     PaddedLine held;
     bool too_long = false;
@@ -144,10 +147,17 @@ Layout infer_layout(InputStream& input, const std::string& source,
         if (cursor.done()) continue;
         cursor.next_number(first);
         if (!as_int32(first, id)) continue;
-        auto it = ids.find(id);
-        if (it == ids.end() && ids.size() >= kMaxIds) continue;
+        auto& slot = recent[static_cast<std::uint32_t>(id) % recent.size()];
+        IdShapes* shapes = slot.second != nullptr && slot.first == id ? slot.second : nullptr;
+        if (shapes == nullptr) {
+            auto it = ids.find(id);
+            if (it == ids.end() && ids.size() >= kMaxIds) continue;
+            shapes = it == ids.end() ? nullptr : &it->second;
+        }
         if (!read_all(cursor, values, count)) continue;
-        ids[id].add(values, count);
+        if (shapes == nullptr) shapes = &ids[id];
+        slot = {id, shapes};
+        shapes->add(values, count);
     }
     Layout layout;
     layout.source = "inferred from " + source + ", " + std::to_string(lines) + " lines";

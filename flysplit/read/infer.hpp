@@ -14,6 +14,7 @@
 // Every other value is a column v1 ... vn.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -29,10 +30,11 @@ namespace flysplit {
 class IdShapes {
   public:
     static constexpr int kLead = 4;  // positions looked at for time fields
+    using Lead = std::array<Number, kLead>;
 
     // Adds one line's values after the ID: `count` of them, the first kLead (or fewer) in
     // `values`.
-    void add(const std::vector<Number>& values, std::size_t count);
+    void add(const Lead& values, std::size_t count);
     ArrayLayout layout(std::int32_t id) const;
     std::uint64_t lines() const { return lines_; }
     // Empty, or a note saying that the lines of `id` come in several value counts.
