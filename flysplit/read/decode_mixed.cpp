@@ -62,27 +62,15 @@ struct LineDecoder::Plan {
           sentinel(columns.size(), 0),
           texts(columns.size()),
           text_room(columns.size() * kDecimalTextMax),
-          as_written(columns.size(), 0),
-          bit_run(columns.size(), 0),
           sentinels(a.sentinels.begin(),
                     a.sentinels.begin() + std::min<std::size_t>(a.sentinels.size(), 255)) {
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            const Column& c = columns[i];
-            as_written[i] = c.kind == Column::raw || (c.kind == Column::value && c.factor == 1.0);
-        }
-        for (std::size_t i = columns.size(); i-- > 0;) {
-            if (columns[i].kind != Column::status_bit) continue;
-            const bool same_word = i + 1 < columns.size() &&
-                                   columns[i + 1].kind == Column::status_bit &&
-                                   columns[i + 1].position == columns[i].position;
-            bit_run[i] = same_word ? bit_run[i + 1] + 1 : 1;
-        }
+        plan_steps();
         double floor = std::numeric_limits<double>::infinity();
         for (double v : sentinels) floor = std::min(floor, std::fabs(v));
         sentinel_floor = floor;
         sentinel_whole = floor < 1e18 ? static_cast<std::uint64_t>(floor) : UINT64_MAX;
-        for (std::size_t i = 0; i < columns.size(); ++i) {
-            if (as_written[i] == 0) reading[columns[i].position - 1] = any_number;
+        for (const Step& step : steps) {
+            if (step.op == Step::scaled) reading[step.number] = any_number;
         }
         for (int p : {a.time.hhmm, a.time.seconds}) {
             if (p != 0) reading[p - 1] = any_number;
@@ -92,6 +80,22 @@ struct LineDecoder::Plan {
         for (int p : a.status_positions) reading[p - 1] = integer;
     }
 
+    void plan_steps() {
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column& c = columns[i];
+            const auto number = static_cast<std::uint32_t>(c.position - 1);
+            if (c.kind == Column::status_bit && !steps.empty() && steps.back().op == Step::bits &&
+                steps.back().number == number) {
+                ++steps.back().run;
+                continue;
+            }
+            Step step{static_cast<std::uint32_t>(i), number, 1, Step::as_written, 1.0};
+            if (c.kind == Column::status_bit) step.op = Step::bits;
+            if (c.kind == Column::value && c.factor != 1.0)
+                step = {step.cell, number, 1, Step::scaled, c.factor};
+            steps.push_back(step);
+        }
+    }
     const Number& number(int position) const {
         return numbers[static_cast<std::size_t>(position - 1)];
     }
@@ -126,10 +130,17 @@ struct LineDecoder::Plan {
     std::vector<std::uint8_t> sentinel;  // per cell: 0, or which sentinel it held
     std::vector<std::string_view> texts;
     std::vector<char> text_room;
-    // Per cell: the value goes to the table as written (factor 1, or the raw value).
-    std::vector<char> as_written;
-    // Per status bit column that starts its word's bits: how many bits follow in a row.
-    std::vector<std::uint16_t> bit_run;
+    // How the cells are filled: per column, or per run of a status word's bit columns.
+    struct Step {
+        enum Op : std::uint8_t { as_written, scaled, bits };
+        std::uint32_t cell = 0;    // the (first) cell
+        std::uint32_t number = 0;  // its value's index in `numbers`
+        std::uint32_t run = 1;     // bits: how many cells
+        Op op = as_written;        // as written (factor 1, or the raw value), times its
+                                   // factor, or the bits of a status word
+        double factor = 1.0;
+    };
+    std::vector<Step> steps;
     std::vector<double> sentinels;     // the array's, as many as a cell can tell apart
     double sentinel_floor = 0;         // least |sentinel| (infinite without sentinels)
     std::uint64_t sentinel_whole = 0;  // its integer part (UINT64_MAX when huge)
@@ -338,22 +349,22 @@ void LineDecoder::advance_clock(const Plan& plan) {
     if (tf.day) clock_.day = static_cast<int>(plan.number(tf.day).value);
 }
 
-// The cells of a status word's run of bit columns from `i`: each bit as 0 or 1, all empty
+// The cells of a status word's run of bit columns: each bit as 0 or 1, all empty
 // for an empty value or a sentinel (`which`); a negative word rejects the line.
-bool LineDecoder::fill_bits(Plan& plan, std::size_t i, const Number& n, std::uint8_t which) {
-    const std::size_t run = plan.bit_run[i];
-    const int first_bit = plan.columns[i].bit;
+bool LineDecoder::fill_bits(Plan& plan, std::uint32_t cell, std::uint32_t run, std::uint32_t number,
+                            std::uint8_t which) {
+    const Number& n = plan.numbers[number];
+    const int first_bit = plan.columns[cell].bit;
     if (n.is_number() && which == 0 && n.value < 0) {
         reject(LogKind::bad_data, "status word " + shortest(n.value) + " at value " +
-                                      count_of(static_cast<std::size_t>(plan.columns[i].position)) +
-                                      " is negative");
+                                      count_of(std::size_t{number} + 1) + " is negative");
         return false;
     }
     const bool empty = !n.is_number() || which != 0;
     const auto word = empty ? 0 : static_cast<std::uint32_t>(static_cast<std::int32_t>(n.value));
-    double* const cells = plan.cells.data() + i;
-    std::string_view* const texts = plan.texts.data() + i;
-    std::uint8_t* const sentinel = plan.sentinel.data() + i;
+    double* const cells = plan.cells.data() + cell;
+    std::string_view* const texts = plan.texts.data() + cell;
+    std::uint8_t* const sentinel = plan.sentinel.data() + cell;
     for (std::size_t k = 0; k < run; ++k) {
         const unsigned bit = (word >> (first_bit + static_cast<int>(k))) & 1U;
         cells[k] = empty ? kEmpty : bit;
@@ -369,28 +380,24 @@ bool LineDecoder::fill_bits(Plan& plan, std::size_t i, const Number& n, std::uin
 bool LineDecoder::fill_cells(Plan& plan) {
     // The plan's storage through local pointers: the compiler need not reload them after
     // each store into a cell.
-    const Column* const columns = plan.columns.data();
     Number* const numbers = plan.numbers.data();
-    const char* const as_written = plan.as_written.data();
     double* const cells = plan.cells.data();
     std::uint8_t* const sentinel = plan.sentinel.data();
     std::string_view* const texts = plan.texts.data();
-    const std::size_t count = plan.columns.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const Column& c = columns[i];
-        Number& n = numbers[c.position - 1];
+    for (const Plan::Step& step : plan.steps) {
+        Number& n = numbers[step.number];
         if (n.pending && !plan.text_suffices(n)) n = read_number(n.text);
         // A byte store may alias anything: it comes after every read of the cell's number.
         const std::uint8_t which = n.is_number() && !n.pending ? plan.sentinel_of(n.value) : 0;
-        if (c.kind == Column::status_bit) {
-            if (!fill_bits(plan, i, n, which)) return false;
-            i += plan.bit_run[i] - 1;
+        if (step.op == Plan::Step::bits) {
+            if (!fill_bits(plan, step.cell, step.run, step.number, which)) return false;
             continue;
         }
+        const std::uint32_t i = step.cell;
         texts[i] = {};
         if (!n.is_number() || which != 0) {
             cells[i] = kEmpty;
-        } else if (as_written[i] != 0) {
+        } else if (step.op == Plan::Step::as_written) {
             cells[i] = n.value;
             if (n.as_written) {
                 texts[i] = n.text;
@@ -398,7 +405,7 @@ bool LineDecoder::fill_cells(Plan& plan) {
                 texts[i] = plan.text_of(i, n);
             }
         } else {
-            cells[i] = n.value * c.factor;
+            cells[i] = n.value * step.factor;
         }
         sentinel[i] = which;
     }

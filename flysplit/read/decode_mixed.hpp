@@ -71,7 +71,9 @@ class LineDecoder {
     std::int64_t day_number(int year, int day);
     bool make_time(const Plan& plan, Instant& t);
     bool fill_cells(Plan& plan);
-    bool fill_bits(Plan& plan, std::size_t i, const Number& n, std::uint8_t which);
+    // The cells of a status word's `run` bit columns from `cell`, its value at `number`.
+    bool fill_bits(Plan& plan, std::uint32_t cell, std::uint32_t run, std::uint32_t number,
+                   std::uint8_t which);
     void advance_clock(const Plan& plan);
     void reject(LogKind k, std::string detail);
     bool reject_slash(std::string_view text);
