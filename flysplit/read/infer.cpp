@@ -126,12 +126,44 @@ std::string IdShapes::counts_note(std::int32_t id, int taken) const {
            ", and lines of other counts are logged";
 }
 
+namespace {
+
+// The IDs met so far (at most kMaxIds), with a short cut to those met lately: lines cycle
+// through a few IDs, and a map's entries stay where they are.
+class IdTable {
+  public:
+    // Where the lines of `id` are added up: null for a new ID when the table is full.
+    IdShapes* find(std::int32_t id) {
+        auto& slot = recent_[static_cast<std::uint32_t>(id) % recent_.size()];
+        if (slot.second != nullptr && slot.first == id) return slot.second;
+        auto it = all_.find(id);
+        if (it == all_.end() && all_.size() >= kMaxIds) return nullptr;
+        IdShapes* shapes = &all_[id];
+        slot = {id, shapes};
+        return shapes;
+    }
+    const std::map<std::int32_t, IdShapes>& all() const { return all_; }
+
+  private:
+    std::map<std::int32_t, IdShapes> all_;
+    std::array<std::pair<std::int32_t, IdShapes*>, 16> recent_{};
+};
+
+// The ID of a line and its values after it; false for a line that inference leaves out.
+bool read_line(std::string_view line, PaddedLine& held, std::int32_t& id, IdShapes::Lead& values,
+               std::size_t& count) {
+    FieldCursor cursor(held.hold(line), held);
+    Number first;
+    if (cursor.done()) return false;
+    cursor.next_number(first);
+    return as_int32(first, id) && read_all(cursor, values, count);
+}
+
+}  // namespace
+
 Layout infer_layout(InputStream& input, const std::string& source,
                     std::vector<std::string>* notes) {
-    std::map<std::int32_t, IdShapes> ids;
-    // The IDs met most lately, by the low bits of the ID: lines cycle through a few IDs, and
-    // a map's entries stay where they are.
-    std::array<std::pair<std::int32_t, IdShapes*>, 16> recent{};
+    IdTable ids;
     IdShapes::Lead values;
     std::string_view line;
     PaddedLine held;
@@ -141,27 +173,13 @@ Layout infer_layout(InputStream& input, const std::string& source,
         ++lines;
         std::int32_t id = 0;
         std::size_t count = 0;
-        if (too_long) continue;
-        FieldCursor cursor(held.hold(line), held);
-        Number first;
-        if (cursor.done()) continue;
-        cursor.next_number(first);
-        if (!as_int32(first, id)) continue;
-        auto& slot = recent[static_cast<std::uint32_t>(id) % recent.size()];
-        IdShapes* shapes = slot.second != nullptr && slot.first == id ? slot.second : nullptr;
-        if (shapes == nullptr) {
-            auto it = ids.find(id);
-            if (it == ids.end() && ids.size() >= kMaxIds) continue;
-            shapes = it == ids.end() ? nullptr : &it->second;
-        }
-        if (!read_all(cursor, values, count)) continue;
-        if (shapes == nullptr) shapes = &ids[id];
-        slot = {id, shapes};
-        shapes->add(values, count);
+        if (too_long || !read_line(line, held, id, values, count)) continue;
+        // An ID enters the table with its first line that is not left out.
+        if (IdShapes* shapes = ids.find(id)) shapes->add(values, count);
     }
     Layout layout;
     layout.source = "inferred from " + source + ", " + std::to_string(lines) + " lines";
-    for (const auto& [id, shapes] : ids) {
+    for (const auto& [id, shapes] : ids.all()) {
         ArrayLayout a = shapes.layout(id);
         if (a.values == 0) continue;
         std::string note = shapes.counts_note(id, a.values);
