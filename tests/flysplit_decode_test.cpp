@@ -119,3 +119,14 @@ TEST(FlysplitDecode, TextsSufficeGivesTheSameRowsSentinelsAndTexts) {
         for (const char* line : lines) expect_same_row(full, texts, line);
     }
 }
+
+// A rejected line leaves no cells behind: the views of an earlier row would point into a
+// line that is gone.
+TEST(FlysplitDecode, ARejectedLineHasNoCells) {
+    Layout l = one_array();
+    LineDecoder d(l, std::nullopt, true);
+    ASSERT_TRUE(d.decode("5,1,3,4").is_row);
+    const Decoded& out = d.decode("5,1e999,3,4");
+    EXPECT_FALSE(out.is_row);
+    EXPECT_TRUE(out.cells.empty() && out.texts.empty() && out.sentinel.empty());
+}

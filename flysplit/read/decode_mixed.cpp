@@ -178,6 +178,10 @@ const Decoded& LineDecoder::decode(std::string_view line) {
     out_.went_backwards = false;
     out_.detail.clear();
     out_.extra_values.clear();
+    // A rejected line has no cells: no views left from an earlier row.
+    out_.cells = {};
+    out_.texts = {};
+    out_.sentinel = {};
     line_ = held_.hold(line);  // the texts of the row's cells are views into the copy
     FieldCursor values(line_, held_);
     Plan* plan = read_id(line_, values);
