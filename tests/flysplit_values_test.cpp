@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "flysplit/read/digit_chunk.hpp"
 #include "flysplit/read/line_fields.hpp"
 #include "flysplit/read/number_text.hpp"
 #include "flysplit/read/time_rules.hpp"
@@ -280,5 +281,19 @@ TEST(FlysplitValues, TimeFieldsAcceptWhatTheSplitAccepts) {
     for (const Case& c : cases) {
         EXPECT_EQ(judge_time_field(c.field, read_number(c.text)), c.want)
             << time_rule(c.field).name << " " << c.text;
+    }
+}
+
+// The check of a value that a comma ends, eight characters at a time: the length of a plain
+// number before the comma, else 0 (the value is then read a character at a time).
+TEST(FlysplitValues, PlainNumberBeforeAComma) {
+    const std::pair<const char*, int> cases[] = {
+        {"12.5,7,8", 4}, {"-.5,1,22", 3}, {",5,00000", 0},       {"1e5,2,00", 0},  {"12345678", 0},
+        {"1.2.3,4,", 0}, {"-,5,0000", 0}, {".,5,0000", 0},       {"1-2,3,00", 0},  {"+7,1,000", 2},
+        {"5.,1,000", 2}, {"0000000,", 7}, {"1 ,2,000", 0},       {"12\t,0000", 0}, {"--1,0000", 0},
+        {"-0,00000", 2}, {"1/2,0000", 0}, {"7,\0\0\0\0\0\0", 1},
+    };
+    for (const auto& [text, want] : cases) {
+        EXPECT_EQ(plain_before_comma(text), want) << text;
     }
 }

@@ -45,6 +45,17 @@ inline std::uint64_t eight_digits(std::uint64_t x) {
     return (((x & kMask) * kMul1) + (((x >> 16) & kMask) * kMul2)) >> 32;
 }
 
+// 0x80 in each byte of v that is zero, else 0 (no carry runs between bytes).
+inline std::uint64_t zero_bytes(std::uint64_t v) {
+    constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    return ~(((v & kLow7) + kLow7) | v) & kHighBits;
+}
+
+// 0x80 in each byte of w that is `c`.
+inline std::uint64_t bytes_equal(std::uint64_t w, char c) {
+    return zero_bytes(w ^ (0x0101010101010101ULL * static_cast<unsigned char>(c)));
+}
+
 }  // namespace chunk_detail
 
 // How many digits lead the eight characters at p (0 to 8), without their number.
@@ -63,6 +74,31 @@ inline DigitChunk scan_digit_chunk(const char* p) {
     const int count = marks == 0 ? 8 : std::countr_zero(marks) >> 3;
     if (count == 0) return {};
     return {count, (x << (8 * (8 - count))) != 0 ? 1U : 0U};
+}
+
+// The length of a plain number (a sign or none, digits with at most one point, a digit among
+// them) that ends at a comma among the eight characters at p, else 0 (no comma there, an
+// empty value, or a text that is no plain number). Every byte is classed at once, so the
+// comma's place does not wait on the digits: a check of values one after another runs at
+// the pace of the commas.
+//   "12.5,7,8" -> 4     "-.5,1" -> 3     ",5" -> 0     "1e5,2" -> 0     "12345678" -> 0
+inline int plain_before_comma(const char* p) {
+    using namespace chunk_detail;
+    const std::uint64_t w = load8(p);
+    const std::uint64_t commas = bytes_equal(w, ',');
+    if (commas == 0) return 0;
+    const int n = std::countr_zero(commas) >> 3;
+    const std::uint64_t in = kHighBits & ((std::uint64_t{1} << (8 * n)) - 1);  // n < 8
+    const std::uint64_t y = w ^ kZeros;  // a digit's byte becomes 0 to 9
+    constexpr std::uint64_t kHigh = 0xF0F0F0F0F0F0F0F0ULL;
+    const std::uint64_t beyond_nine =
+        (y & kHigh) | (((y & 0x0F0F0F0F0F0F0F0FULL) + 0x0606060606060606ULL) & kHigh);
+    const std::uint64_t digits = zero_bytes(beyond_nine) & in;
+    const std::uint64_t points = bytes_equal(w, '.') & in;
+    const std::uint64_t signs = (bytes_equal(w, '-') | bytes_equal(w, '+')) & in;
+    const bool plain = (digits | points | signs) == in && (signs & ~std::uint64_t{0x80}) == 0 &&
+                       (points & (points - 1)) == 0 && digits != 0;
+    return plain ? n : 0;
 }
 
 // The digits that lead the eight characters at p.

@@ -70,6 +70,14 @@ class FieldCursor {
         past_separator();
     }
     [[gnu::always_inline]] Number::Form next_form() {
+        if (readable_end_ - p_ >= number_detail::kChunkRoom) {
+            // A short value before a comma, with the next value right after it.
+            const int n = plain_before_comma(p_);
+            if (n > 0 && end_ - p_ > n + 1 && static_cast<unsigned char>(p_[n + 1]) > ' ') {
+                p_ += n + 1;
+                return Number::Form::number;
+            }
+        }
         if (p_ != end_ && readable_end_ - p_ >= number_detail::kChunkRoom) {
             // The common value, eight characters at a time as next_number reads it.
             const char* q = p_ + (*p_ == '+' || *p_ == '-' ? 1 : 0);

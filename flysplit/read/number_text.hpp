@@ -77,6 +77,23 @@ const char* read_number_general(const char* p, const char* end, Number& n);
 
 namespace number_detail {
 
+// What a plain text [p, stop) gives, its digits from int_begin (`zero`: all of them 0): its
+// form, sign and kind, and whether it is its own shortest text (or is, with a 0 before its
+// point).
+inline void set_text_parts(Number& n, const char* p, const char* stop, const char* int_begin,
+                           int int_digits, int frac_digits, bool point, bool zero) {
+    n.form = Number::Form::number;
+    n.integer = !point;
+    n.negative = *p == '-';
+    n.as_written = zero ? !point && int_digits == 1  // "0", "-0"
+                        : fixed_as_written(int_begin, int_digits, frac_digits, point);
+    // ".5" and "-.0048", not ".50" nor ".0001" (whose shortest text is "1e-04"): a fraction
+    // with at most two leading zeros is shorter in fixed notation.
+    n.zero_first = int_digits == 0 && !zero && stop[-1] != '0' &&
+                   !(int_begin[1] == '0' && int_begin[2] == '0' && int_begin[3] == '0');
+    n.text = {p, static_cast<std::size_t>(stop - p)};
+}
+
 // The common value (a '-' or none, up to seven digits, a point and up to seven more, no
 // exponent) read in two chunks of eight characters when there is room for them; every other
 // text by the general reading. Without `value_wanted` the number is left pending (see
@@ -118,16 +135,7 @@ namespace number_detail {
         n.pending = true;
         n.whole = static_cast<std::uint32_t>(whole.value);
     }
-    n.form = Number::Form::number;
-    n.integer = !point;
-    n.negative = negative;
-    n.as_written = zero ? !point && whole.count == 1  // "0", "-0"
-                        : fixed_as_written(int_begin, whole.count, fraction.count, point);
-    // ".5" and "-.0048", not ".50" nor ".0001" (whose shortest text is "1e-04"): a fraction
-    // with at most two leading zeros is shorter in fixed notation.
-    n.zero_first = whole.count == 0 && !zero && q[-1] != '0' &&
-                   !(int_begin[1] == '0' && int_begin[2] == '0' && int_begin[3] == '0');
-    n.text = {p, static_cast<std::size_t>(q - p)};
+    set_text_parts(n, p, q, int_begin, whole.count, fraction.count, point, zero);
     return q;
 }
 
