@@ -45,6 +45,12 @@ inline std::uint64_t eight_digits(std::uint64_t x) {
     return (((x & kMask) * kMul1) + (((x >> 16) & kMask) * kMul2)) >> 32;
 }
 
+// How many digits lead x (each byte its character less '0'), 0 to 8.
+inline int leading_digits(std::uint64_t x) {
+    const std::uint64_t marks = non_digits(x);
+    return marks == 0 ? 8 : std::countr_zero(marks) >> 3;
+}
+
 // 0x80 in each byte of v that is zero, else 0 (no carry runs between bytes).
 inline std::uint64_t zero_bytes(std::uint64_t v) {
     constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
@@ -61,8 +67,7 @@ inline std::uint64_t bytes_equal(std::uint64_t w, char c) {
 // How many digits lead the eight characters at p (0 to 8), without their number.
 inline int count_digit_chunk(const char* p) {
     using namespace chunk_detail;
-    const std::uint64_t marks = non_digits(load8(p) - kZeros);
-    return marks == 0 ? 8 : std::countr_zero(marks) >> 3;
+    return leading_digits(load8(p) - kZeros);
 }
 
 // How many digits lead the eight characters at p, and in place of their number 1 when any
@@ -70,8 +75,7 @@ inline int count_digit_chunk(const char* p) {
 inline DigitChunk scan_digit_chunk(const char* p) {
     using namespace chunk_detail;
     const std::uint64_t x = load8(p) - kZeros;
-    const std::uint64_t marks = non_digits(x);
-    const int count = marks == 0 ? 8 : std::countr_zero(marks) >> 3;
+    const int count = leading_digits(x);
     if (count == 0) return {};
     return {count, (x << (8 * (8 - count))) != 0 ? 1U : 0U};
 }
@@ -105,8 +109,7 @@ inline int plain_before_comma(const char* p) {
 inline DigitChunk read_digit_chunk(const char* p) {
     using namespace chunk_detail;
     const std::uint64_t x = load8(p) - kZeros;
-    const std::uint64_t marks = non_digits(x);
-    const int count = marks == 0 ? 8 : std::countr_zero(marks) >> 3;
+    const int count = leading_digits(x);
     if (count == 0) return {};
     // The digits moved to the top, zeros (leading zeros of the number) below them.
     return {count, eight_digits(x << (8 * (8 - count)))};
