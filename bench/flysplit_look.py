@@ -18,15 +18,11 @@ import argparse
 import os
 import shutil
 import statistics
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "scripts"))
-import bench_flysort as common  # noqa: E402
+from flysplit_bench import calibrating_flights, common, memory_spread, programs, work_folder
 
 TARGET_ADDED = 0.30
 TARGET_PAGE_MB = 5.0
-TARGET_MEMORY_SPREAD = 0.05
 
 
 def main():
@@ -35,18 +31,10 @@ def main():
     ap.add_argument("--rounds", type=int, default=5, help="timing rounds; 0 skips the timing")
     args = ap.parse_args()
 
-    build = os.path.abspath(args.build)
-    flysplit = os.path.join(build, "flysplit", "flysplit")
-    gen = os.path.join(build, "bench", "flightgen_tool")
-    for prog in (flysplit, gen):
-        if not os.access(prog, os.X_OK):
-            sys.exit(f"missing {common.rel(prog)}: build the release preset first")
-
-    work = os.path.join(common.ROOT, "build", "bench")
-    os.makedirs(work, exist_ok=True)
-    print("== Flights (flightgen_tool, in build/bench/) ==")
-    flights = {name: common.generate(gen, work, name) for name in ("cal1m", "cal100k")}
-    cr10 = {name: os.path.join(flights[name], common.FLIGHTS[name][3]) for name in flights}
+    flysplit, gen = programs(os.path.abspath(args.build), "flysplit/flysplit",
+                             "bench/flightgen_tool")
+    work = work_folder()
+    cr10 = calibrating_flights(gen, work)
     out = os.path.join(work, "look1m")
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(out)
@@ -79,16 +67,8 @@ def main():
           + ("meets" if mb <= TARGET_PAGE_MB else "MISSES"))
 
     print("\n== Peak memory of flysplit --layout calibrating --look ==")
-    rss = {}
-    for name in ("cal100k", "cal1m"):
-        console = os.path.join(work, "memory-look-" + name + ".console")
-        kb, how = common.max_rss_kb(base + ["--look", cr10[name]], work, console,
-                                    want_stop_line=False)
-        rss[name] = kb
-        print(f"  {common.FLIGHTS[name][1]:>9,} lines: {kb:6d} KiB  ({how})")
-    spread = abs(rss["cal1m"] - rss["cal100k"]) / rss["cal100k"]
-    print(f"  difference {spread * 100:.1f} % (target within {TARGET_MEMORY_SPREAD * 100:.0f} %): "
-          + ("meets" if spread <= TARGET_MEMORY_SPREAD else "MISSES"))
+    memory_spread([(name, common.FLIGHTS[name][1], base + ["--look", cr10[name]])
+                   for name in ("cal100k", "cal1m")], work, "look")
     shutil.rmtree(out, ignore_errors=True)
 
 

@@ -20,9 +20,7 @@ import shutil
 import statistics
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "scripts"))
-import bench_flysort as common  # noqa: E402
+from flysplit_bench import calibrating_flights, common, programs, work_folder
 
 TARGET_RATIO = 1.0
 
@@ -43,17 +41,10 @@ def main():
     ap.add_argument("--rounds", type=int, default=3, help="timing rounds")
     args = ap.parse_args()
 
-    build = os.path.abspath(args.build)
-    flysplit = os.path.join(build, "flysplit", "flysplit")
-    gen = os.path.join(build, "bench", "flightgen_tool")
-    for prog in (flysplit, gen):
-        if not os.access(prog, os.X_OK):
-            sys.exit(f"missing {common.rel(prog)}: build the release preset first")
-    work = os.path.join(common.ROOT, "build", "bench")
-    os.makedirs(work, exist_ok=True)
-    print("== Flights (flightgen_tool, in build/bench/) ==")
-    flights = {name: os.path.join(common.generate(gen, work, name), common.FLIGHTS[name][3])
-               for name in ("cal1m", "cal100k")}
+    flysplit, gen = programs(os.path.abspath(args.build), "flysplit/flysplit",
+                             "bench/flightgen_tool")
+    work = work_folder()
+    flights = calibrating_flights(gen, work)
     outs = {fmt: os.path.join(work, f"netcdf-bench-{fmt}") for fmt in ("csv", "netcdf")}
     console = os.path.join(work, "netcdf-bench.console")
 

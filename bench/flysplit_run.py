@@ -27,15 +27,11 @@ import statistics
 import subprocess
 import sys
 
-# The flights, the awk peer and the run helpers are the splitter benchmark's.
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "scripts"))
-import bench_flysort as common  # noqa: E402
+from flysplit_bench import calibrating_flights, common, memory_spread, programs, work_folder
 
 TARGET_AWK_CPU = 0.07
 TARGET_AWK_WALL = 0.12
 TARGET_INFER = 0.40  # inference adds at most this to the run's CPU time
-TARGET_MEMORY_SPREAD = 0.05
 
 
 def folder_bytes(folder, suffix):
@@ -76,22 +72,14 @@ def main():
                     help="also count instructions per line under valgrind --tool=callgrind")
     args = ap.parse_args()
 
-    build = os.path.abspath(args.build)
-    flysplit = os.path.join(build, "flysplit", "flysplit")
-    gen = os.path.join(build, "bench", "flightgen_tool")
-    floor = os.path.join(build, "bench", "flysplit_floor_tool")
+    flysplit, gen, floor = programs(os.path.abspath(args.build), "flysplit/flysplit",
+                                    "bench/flightgen_tool", "bench/flysplit_floor_tool")
     awk = shutil.which("awk")
-    for prog in (flysplit, gen, floor):
-        if not os.access(prog, os.X_OK):
-            sys.exit(f"missing {common.rel(prog)}: build the release preset first")
     if not awk:
         sys.exit("no awk on this machine")
 
-    work = os.path.join(common.ROOT, "build", "bench")
-    os.makedirs(work, exist_ok=True)
-    print("== Flights (flightgen_tool, in build/bench/) ==")
-    flights = {name: common.generate(gen, work, name) for name in ("cal1m", "cal100k")}
-    cr10 = {name: os.path.join(flights[name], common.FLIGHTS[name][3]) for name in flights}
+    work = work_folder()
+    cr10 = calibrating_flights(gen, work)
     out = os.path.join(work, "flysplit1m")
     awk_dir = os.path.join(work, "awk1m-flysplit")
     floor_dir = os.path.join(work, "floor1m-flysplit")
@@ -147,16 +135,9 @@ def main():
         callgrind(flysplit, work, cr10["cal100k"], out)
 
     print("\n== Peak memory of flysplit --layout calibrating ==")
-    rss = {}
-    for name in ("cal100k", "cal1m"):
-        console = os.path.join(work, "memory-flysplit-" + name + ".console")
-        cmd = [flysplit, "-q", "--layout", "calibrating", "-o", out, cr10[name]]
-        kb, how = common.max_rss_kb(cmd, work, console, want_stop_line=False)
-        rss[name] = kb
-        print(f"  {common.FLIGHTS[name][1]:>9,} lines: {kb:6d} KiB  ({how})")
-    spread = abs(rss["cal1m"] - rss["cal100k"]) / rss["cal100k"]
-    print(f"  difference {spread * 100:.1f} % (target within {TARGET_MEMORY_SPREAD * 100:.0f} %): "
-          + ("meets" if spread <= TARGET_MEMORY_SPREAD else "MISSES"))
+    memory_spread([(name, common.FLIGHTS[name][1],
+                    [flysplit, "-q", "--layout", "calibrating", "-o", out, cr10[name]])
+                   for name in ("cal100k", "cal1m")], work, "flysplit")
 
     for d in (out, awk_dir, floor_dir):
         shutil.rmtree(d, ignore_errors=True)

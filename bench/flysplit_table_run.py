@@ -18,13 +18,9 @@ import os
 import shutil
 import statistics
 import subprocess
-import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "scripts"))
-import bench_flysort as common  # noqa: E402
+from flysplit_bench import common, memory_spread, programs, work_folder
 
-TARGET_MEMORY_SPREAD = 0.05
 TABLES = {"toa5_1m": 1_000_000, "toa5_100k": 100_000}
 
 
@@ -51,16 +47,9 @@ def main():
     ap.add_argument("--rounds", type=int, default=5, help="timing rounds; 0 skips the timing")
     args = ap.parse_args()
 
-    build = os.path.abspath(args.build)
-    flysplit = os.path.join(build, "flysplit", "flysplit")
-    flightgen = os.path.join(build, "bench", "flightgen_tool")
-    tablegen = os.path.join(build, "bench", "tablegen_tool")
-    for prog in (flysplit, flightgen, tablegen):
-        if not os.access(prog, os.X_OK):
-            sys.exit(f"missing {common.rel(prog)}: build the release preset first")
-
-    work = os.path.join(common.ROOT, "build", "bench")
-    os.makedirs(work, exist_ok=True)
+    flysplit, flightgen, tablegen = programs(os.path.abspath(args.build), "flysplit/flysplit",
+                                             "bench/flightgen_tool", "bench/tablegen_tool")
+    work = work_folder()
     print("== Inputs (in build/bench/) ==")
     cal1m = common.generate(flightgen, work, "cal1m")
     flight = os.path.join(cal1m, common.FLIGHTS["cal1m"][3])
@@ -98,16 +87,8 @@ def main():
               + ("meets" if rate["table"] >= rate["mixed"] else "MISSES"))
 
     print("\n== Peak memory of flysplit on table files ==")
-    rss = {}
-    for name in ("toa5_100k", "toa5_1m"):
-        console = os.path.join(work, "memory-table-" + name + ".console")
-        kb, how = common.max_rss_kb([flysplit, "-q", "-o", out, tables[name]], work, console,
-                                    want_stop_line=False)
-        rss[name] = kb
-        print(f"  {TABLES[name]:>9,} lines: {kb:6d} KiB  ({how})")
-    spread = abs(rss["toa5_1m"] - rss["toa5_100k"]) / rss["toa5_100k"]
-    print(f"  difference {spread * 100:.1f} % (target within {TARGET_MEMORY_SPREAD * 100:.0f} %): "
-          + ("meets" if spread <= TARGET_MEMORY_SPREAD else "MISSES"))
+    memory_spread([(name, TABLES[name], [flysplit, "-q", "-o", out, tables[name]])
+                   for name in ("toa5_100k", "toa5_1m")], work, "table")
     shutil.rmtree(out, ignore_errors=True)
 
 
