@@ -89,11 +89,11 @@ struct LineDecoder::Plan {
                 ++steps.back().run;
                 continue;
             }
-            Step step{static_cast<std::uint32_t>(i), number, 1, Step::as_written, 1.0};
-            if (c.kind == Column::status_bit) step.op = Step::bits;
-            if (c.kind == Column::value && c.factor != 1.0)
-                step = {step.cell, number, 1, Step::scaled, c.factor};
-            steps.push_back(step);
+            const Step::Op op = c.kind == Column::status_bit                 ? Step::bits
+                                : c.kind == Column::value && c.factor != 1.0 ? Step::scaled
+                                                                             : Step::as_written;
+            steps.push_back({static_cast<std::uint32_t>(i), number, 1, op,
+                             op == Step::scaled ? c.factor : 1.0});
         }
     }
     const Number& number(int position) const {

@@ -71,10 +71,10 @@ class FieldCursor {
     }
     [[gnu::always_inline]] Number::Form next_form() {
         if (readable_end_ - p_ >= number_detail::kChunkRoom) {
-            // A short value before a comma, with the next value right after it.
-            const int n = plain_before_comma(p_);
-            if (n > 0 && end_ - p_ > n + 1 && static_cast<unsigned char>(p_[n + 1]) > ' ') {
-                p_ += n + 1;
+            // A short value that a comma ends.
+            if (const int n = plain_before_comma(p_); n > 0) {
+                p_ += n;
+                past_separator();
                 return Number::Form::number;
             }
         }

@@ -1,8 +1,8 @@
 // The common value (a sign, up to 19 digits with at most one point, no exponent) is read in
-// one pass that also finds its end, eight characters at a time where it can; its double
-// comes from one exact multiplication or division (correctly rounded). Every other text takes the
-// general scan: the significant digits (exact up to 19) and the decimal exponent, then
-// std::from_chars, which rounds any digit count correctly.
+// one pass that also finds its end (eight characters at a time where it can, in the
+// header); its double comes from one exact multiplication or division (correctly rounded).
+// Every other text takes the general scan: the significant digits (exact up to 19) and the
+// decimal exponent, then std::from_chars, which rounds any digit count correctly.
 #include "flysplit/read/number_text.hpp"
 
 #include <algorithm>
@@ -206,14 +206,9 @@ void set_plain(Number& n, const char* start, const char* int_begin, const Plain&
     n.exp10 = n.decimal && d.m != 0 ? -d.frac_digits : 0;
     n.zero_first = false;
     n.pending = false;
-    if (!n.decimal || plus) {
-        n.as_written = false;
-    } else if (d.m == 0) {
-        n.as_written = !d.has_point && d.int_digits == 1;  // "0", "-0"
-    } else {
-        n.as_written =
-            number_detail::fixed_as_written(int_begin, d.int_digits, d.frac_digits, d.has_point);
-    }
+    n.as_written = n.decimal && !plus &&
+                   number_detail::plain_as_written(int_begin, d.int_digits, d.frac_digits,
+                                                   d.has_point, d.m == 0);
 }
 
 }  // namespace

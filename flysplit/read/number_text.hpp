@@ -70,12 +70,15 @@ inline bool fixed_as_written(const char* int_begin, int int_digits, int frac_dig
     // No scientific text is shorter than "1e+00"; past that, zeros decide.
     return length <= 5 || fixed_as_written_long(int_begin, int_digits, frac_digits, has_point);
 }
+// Whether a plain text (no '+', no exponent) of digits from `int_begin`, `zero` when they
+// are all 0, stands as its shortest text.
+inline bool plain_as_written(const char* int_begin, int int_digits, int frac_digits, bool point,
+                             bool zero) {
+    return zero ? !point && int_digits == 1  // "0", "-0"
+                : fixed_as_written(int_begin, int_digits, frac_digits, point);
+}
 // Any text, a character at a time.
 const char* read_number_general(const char* p, const char* end, Number& n);
-
-}  // namespace number_detail
-
-namespace number_detail {
 
 // What a plain text [p, stop) gives, its digits from int_begin (`zero`: all of them 0): its
 // form, sign and kind, and whether it is its own shortest text (or is, with a 0 before its
@@ -85,8 +88,7 @@ inline void set_text_parts(Number& n, const char* p, const char* stop, const cha
     n.form = Number::Form::number;
     n.integer = !point;
     n.negative = *p == '-';
-    n.as_written = zero ? !point && int_digits == 1  // "0", "-0"
-                        : fixed_as_written(int_begin, int_digits, frac_digits, point);
+    n.as_written = plain_as_written(int_begin, int_digits, frac_digits, point, zero);
     // ".5" and "-.0048", not ".50" nor ".0001" (whose shortest text is "1e-04"): a fraction
     // with at most two leading zeros is shorter in fixed notation.
     n.zero_first = int_digits == 0 && !zero && stop[-1] != '0' &&
