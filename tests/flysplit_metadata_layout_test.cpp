@@ -85,6 +85,10 @@ TEST(FlysplitMetadataLayout, WrittenBackTheSame) {
               std::string::npos)
         << once;
     EXPECT_NE(once.find("scale = 2.0\n"), std::string::npos) << once;
+    // A column given as a table of its name alone is written as a name, as it reads back.
+    const std::string names = layout_to_toml(
+        parse_layout("[1]\nvalues = 2\ncolumns = [\"a\", { name = \"b\" }]\n", "t.toml", "."));
+    EXPECT_EQ(names, layout_to_toml(parse_layout(names, "t.toml", "."))) << names;
 }
 
 TEST(FlysplitMetadataLayout, ErrorsNameFileLineAndKey) {

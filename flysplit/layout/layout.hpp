@@ -33,6 +33,12 @@ struct ColumnMeta {
     std::string standard_name;
     std::string cell_methods;
     std::string logger_units;  // a logger's unit that could not be mapped to UDUNITS-2
+
+    // Whether a layout's column entry gives any of it (an entry with only a name does not).
+    bool described() const {
+        return !units.empty() || !long_name.empty() || !standard_name.empty() ||
+               !cell_methods.empty();
+    }
 };
 
 // A global attribute's value: text or a number.

@@ -1,4 +1,5 @@
 // A layout written back as layout file text (for --infer and --show-layout).
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -40,10 +41,7 @@ std::string time_table(const TimeFields& t) {
 
 // A column as a name, or as an inline table when it carries metadata.
 std::string column_entry(const std::string& name, const ColumnMeta* meta) {
-    if (meta->units.empty() && meta->long_name.empty() && meta->standard_name.empty() &&
-        meta->cell_methods.empty()) {
-        return toml_string(name);
-    }
+    if (!meta->described()) return toml_string(name);
     std::string out = "{ name = " + toml_string(name);
     auto key = [&](const char* k, const std::string& v) {
         if (!v.empty()) out += ", " + std::string(k) + " = " + toml_string(v);
@@ -55,9 +53,13 @@ std::string column_entry(const std::string& name, const ColumnMeta* meta) {
     return out + " }";
 }
 
-// One name per line when the columns carry metadata.
+// One name per line when a column carries metadata: the same text whether the layout read
+// gave its columns as names or as tables of a name alone.
 std::string column_list(const ArrayLayout& a) {
-    if (a.column_meta.empty()) return list(a.columns, toml_string);
+    if (std::none_of(a.column_meta.begin(), a.column_meta.end(),
+                     [](const ColumnMeta& m) { return m.described(); })) {
+        return list(a.columns, toml_string);
+    }
     std::string out = "[\n";
     for (std::size_t i = 0; i < a.columns.size(); ++i) {
         out += "  " + column_entry(a.columns[i], &a.column_meta[i]) + ",\n";
