@@ -210,7 +210,7 @@ Layout inferred_layout(const Options& o, const std::vector<std::string>& files,
                        std::unique_ptr<InputStream>& input, bool& prepared) {
     prepared = !o.infer && copy_for_second_reading(o, *input);
     std::vector<std::string> notes;
-    Layout layout = infer_layout(*input, describe_inputs(files), &notes);
+    Layout layout = infer_layout(*input, describe_inputs(files), &notes, o.year);
     if (layout.arrays.empty()) {
         throw Failure(kUsageFailure,
                       describe_inputs(files) + ": no array found to infer a layout from");

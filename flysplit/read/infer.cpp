@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "flysplit/read/infer_check.hpp"
 #include "flysplit/read/line_fields.hpp"
 #include "flysplit/read/time_rules.hpp"
 
@@ -161,9 +162,10 @@ bool read_line(std::string_view line, PaddedLine& held, std::int32_t& id, IdShap
 
 }  // namespace
 
-Layout infer_layout(InputStream& input, const std::string& source,
-                    std::vector<std::string>* notes) {
+Layout infer_layout(InputStream& input, const std::string& source, std::vector<std::string>* notes,
+                    std::optional<int> year) {
     IdTable ids;
+    InferSample sample;
     IdShapes::Lead values;
     std::string_view line;
     PaddedLine held;
@@ -171,6 +173,7 @@ Layout infer_layout(InputStream& input, const std::string& source,
     std::uint64_t lines = 0;
     while (input.next(line, too_long)) {
         ++lines;
+        if (!too_long) sample.add(line);
         std::int32_t id = 0;
         std::size_t count = 0;
         if (too_long || !read_line(line, held, id, values, count)) continue;
@@ -186,6 +189,7 @@ Layout infer_layout(InputStream& input, const std::string& source,
         if (notes != nullptr && !note.empty()) notes->push_back(std::move(note));
         layout.arrays.push_back(std::move(a));
     }
+    check_time_readings(layout, sample, year, notes);
     return layout;
 }
 

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,8 +61,11 @@ class IdShapes {
 };
 
 // Reads every line of `input` and infers the layout; `source` names the input in it. Notes
-// for the user (an ID whose lines come in several value counts) go to `notes`.
+// for the user (an ID whose lines come in several value counts, time fields dropped because
+// the split would reject most lines with them: infer_check.hpp) go to `notes`. `year` is the
+// year the command line gives, if any.
 Layout infer_layout(InputStream& input, const std::string& source,
-                    std::vector<std::string>* notes = nullptr);
+                    std::vector<std::string>* notes = nullptr,
+                    std::optional<int> year = std::nullopt);
 
 }  // namespace flysplit
