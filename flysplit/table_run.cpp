@@ -4,7 +4,7 @@
 #include <set>
 
 #include "flysplit/read/input.hpp"
-#include "flysplit/read/table_scan.hpp"
+#include "flysplit/read/table/table_scan.hpp"
 
 namespace flysplit {
 

@@ -12,7 +12,7 @@
 
 #include "flysplit/layout/layout.hpp"
 #include "flysplit/progress.hpp"
-#include "flysplit/read/decode_table.hpp"
+#include "flysplit/read/table/decode_table.hpp"
 #include "flysplit/read/input_kind.hpp"
 #include "flysplit/summary.hpp"
 #include "flysplit/write/table_sink.hpp"

@@ -1,4 +1,4 @@
-// Decoding of one logger line, shared by the editions and by flysplit: the ID, a value
+// Decoding of one logger line, shared by the editions: the ID, a value
 // list read by free-field input, hhmm split into hour and minute, and status word bits.
 // Each works on the line text alone, without a run state.
 #pragma once

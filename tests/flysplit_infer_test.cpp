@@ -6,7 +6,7 @@
 #include <string>
 
 #include "flysplit/layout/layout_file.hpp"
-#include "flysplit/read/infer.hpp"
+#include "flysplit/read/mixed/infer.hpp"
 #include "support/run_program.hpp"
 
 using namespace flysplit;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/write/look_array.hpp"
-#include "flysplit/write/look_json.hpp"
-#include "flysplit/write/look_writer.hpp"
+#include "flysplit/write/look/look_array.hpp"
+#include "flysplit/write/look/look_json.hpp"
+#include "flysplit/write/look/look_writer.hpp"
 #include "support/run_program.hpp"
 
 using namespace flysplit;

@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/layout/logger_units.hpp"
-#include "flysplit/layout/quoted_fields.hpp"
-#include "flysplit/layout/table_header.hpp"
-#include "flysplit/read/table_number.hpp"
-#include "flysplit/read/table_time.hpp"
+#include "flysplit/read/table/logger_units.hpp"
+#include "flysplit/read/table/quoted_fields.hpp"
+#include "flysplit/read/table/table_header.hpp"
+#include "flysplit/read/table/table_number.hpp"
+#include "flysplit/read/table/table_time.hpp"
 
 using namespace flysplit;
 
