@@ -4,6 +4,8 @@
 // files whose header cannot be read, named for what is wrong with them.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -196,6 +198,30 @@ TEST(FlysplitTableRecords, RecentRecordsAreBounded) {
     EXPECT_TRUE(recent.contains(1, t));
     EXPECT_TRUE(recent.contains(static_cast<std::int64_t>(flysplit::kRecentRecords), t));
     EXPECT_FALSE(recent.contains(1, flysplit::Instant{1, 0.0}));
+}
+
+// Against a plain model: keys of few record numbers and times, so that many share a slot
+// and the oldest leave from among them.
+TEST(FlysplitTableRecords, RecentRecordsAgreeWithAModel) {
+    flysplit::RecentRecords recent;
+    std::deque<std::pair<std::int64_t, std::int64_t>> model;
+    std::set<std::pair<std::int64_t, std::int64_t>> in_model;
+    std::uint64_t x = 12345;
+    for (int n = 0; n < 400000; ++n) {
+        x = x * 6364136223846793005u + 1442695040888963407u;
+        const auto r = static_cast<std::int64_t>((x >> 33) % 100000);
+        const auto w = static_cast<std::int64_t>((x >> 20) % 3);
+        const flysplit::Instant t{w, 0.0};
+        ASSERT_EQ(recent.contains(r, t), in_model.count({r, w}) == 1) << "key " << n;
+        recent.add(r, t);
+        if (in_model.insert({r, w}).second) {
+            model.emplace_back(r, w);
+            if (model.size() > flysplit::kRecentRecords) {
+                in_model.erase(model.front());
+                model.pop_front();
+            }
+        }
+    }
 }
 
 TEST(FlysplitTableRecords, UnreadableHeadersSayWhy) {

@@ -6,8 +6,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <unordered_set>
 #include <vector>
 
 #include "flysplit/read/calendar.hpp"
@@ -18,25 +16,31 @@ inline constexpr std::size_t kRecentRecords = 1 << 16;
 
 class RecentRecords {
   public:
-    RecentRecords() { seen_.reserve(kRecentRecords); }
+    RecentRecords() : slots_(kSlots, kFree) { ring_.reserve(kRecentRecords); }
 
     bool contains(std::int64_t record, const Instant& t) const {
         // Record numbers above every one remembered cannot be a repeat: the usual case.
         if (record > highest_) return false;
-        return seen_.contains(Key{record, t.whole, t.fraction()});
+        return find(Key{record, t.whole, t.fraction()}) != kFree;
     }
 
     void add(std::int64_t record, const Instant& t) {
+        if (contains(record, t)) return;
         const Key k{record, t.whole, t.fraction()};
-        if (!seen_.insert(k).second) return;
-        if (order_.size() < kRecentRecords) {
-            order_.push_back(k);
+        if (record > highest_) highest_ = record;
+        std::uint32_t at = 0;
+        if (ring_.size() < kRecentRecords) {
+            at = static_cast<std::uint32_t>(ring_.size());
+            ring_.push_back(k);
         } else {
-            seen_.erase(order_[oldest_]);
-            order_[oldest_] = k;
+            at = static_cast<std::uint32_t>(oldest_);
+            erase(ring_[at]);
+            ring_[at] = k;
             oldest_ = (oldest_ + 1) % kRecentRecords;
         }
-        if (record > highest_) highest_ = record;
+        std::size_t i = home(k);
+        while (slots_[i] != kFree) i = (i + 1) & kMask;
+        slots_[i] = at;
     }
 
   private:
@@ -46,14 +50,46 @@ class RecentRecords {
         double fraction;
         bool operator==(const Key&) const = default;
     };
-    struct Hash {
-        std::size_t operator()(const Key& k) const {
-            const auto r = static_cast<std::uint64_t>(k.record);
-            return std::hash<std::uint64_t>{}(r * 1000003u ^ static_cast<std::uint64_t>(k.whole));
+    // Open addressing, half full at most; a slot holds the key's place in ring_.
+    static constexpr std::size_t kSlots = 2 * kRecentRecords;
+    static constexpr std::size_t kMask = kSlots - 1;
+    static constexpr std::uint32_t kFree = ~std::uint32_t{0};
+
+    // Records and times both count up together: mixed (splitmix64) so that they spread.
+    static std::size_t home(const Key& k) {
+        std::uint64_t x = static_cast<std::uint64_t>(k.record) * 0x9E3779B97F4A7C15u ^
+                          static_cast<std::uint64_t>(k.whole);
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9u;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBu;
+        return static_cast<std::size_t>(x ^ (x >> 31)) & kMask;
+    }
+
+    // The slot holding `k`'s place, or kFree.
+    std::uint32_t find(const Key& k) const {
+        for (std::size_t i = home(k); slots_[i] != kFree; i = (i + 1) & kMask) {
+            if (ring_[slots_[i]] == k) return static_cast<std::uint32_t>(i);
         }
-    };
-    std::unordered_set<Key, Hash> seen_;
-    std::vector<Key> order_;  // in the order added; a ring once full
+        return kFree;
+    }
+
+    // Removes `k`, moving back the keys after it that would no longer be found.
+    void erase(const Key& k) {
+        std::size_t gap = find(k);
+        if (gap == kFree) return;
+        slots_[gap] = kFree;
+        for (std::size_t i = (gap + 1) & kMask; slots_[i] != kFree; i = (i + 1) & kMask) {
+            const std::size_t h = home(ring_[slots_[i]]);
+            // Moves back unless its home lies cyclically in (gap, i].
+            if (((i - h) & kMask) >= ((i - gap) & kMask)) {
+                slots_[gap] = slots_[i];
+                slots_[i] = kFree;
+                gap = i;
+            }
+        }
+    }
+
+    std::vector<std::uint32_t> slots_;
+    std::vector<Key> ring_;  // in the order added; a ring once full
     std::size_t oldest_ = 0;
     std::int64_t highest_ = -1;
 };
