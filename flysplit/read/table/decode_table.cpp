@@ -14,8 +14,8 @@ namespace flysplit {
 namespace {
 
 constexpr double kEmpty = std::numeric_limits<double>::quiet_NaN();
-// Records remembered to tell a repeat (collected twice) from a reset.
-constexpr std::size_t kRecent = 1 << 16;
+// Record numbers past this are no longer whole numbers as doubles.
+constexpr double kMaxRecord = 9e15;
 
 std::string iso(const Instant& t) {
     char buf[kIsoMax];
@@ -46,8 +46,7 @@ TableDecoder::TableDecoder(const TableHeader& h, const ArrayLayout& a, std::int6
       cells_(columns_.size(), kEmpty),
       texts_(columns_.size()),
       iso_(columns_.size()),
-      text_room_(columns_.size() * kDecimalTextMax),
-      recent_(kRecent) {
+      text_room_(columns_.size() * kDecimalTextMax) {
     // The array's values are the header's fields but the time, in order.
     std::vector<std::size_t> value_field;
     for (std::size_t i = 0; i < field_count_; ++i) {
@@ -70,14 +69,14 @@ void TableDecoder::reject(LogKind k, std::string detail) {
 }
 
 void TableDecoder::warn(LogKind k, std::string detail) {
-    out_.warned = true;
-    out_.kind = k;
-    out_.detail = std::move(detail);
+    TableWarning& w = out_.warning_room[out_.warnings++];
+    w.kind = k;
+    w.detail = std::move(detail);
 }
 
 const TableDecoded& TableDecoder::decode(std::string_view line) {
     out_.is_row = false;
-    out_.warned = false;
+    out_.warnings = 0;
     out_.detail.clear();
     out_.time = nullptr;
     if (std::memchr(line.data(), '\0', line.size()) != nullptr) {
@@ -96,6 +95,7 @@ const TableDecoded& TableDecoder::decode(std::string_view line) {
     }
     if (time_field_ && !read_time(splitter_.fields()[*time_field_].text)) return out_;
     if (!fill_cells()) return out_;
+    if (record_field_ && !read_record(splitter_.fields()[*record_field_].text)) return out_;
     if (!check_sequence()) return out_;
     out_.is_row = true;
     out_.time = time_field_ ? &time_ : nullptr;
@@ -110,9 +110,27 @@ bool TableDecoder::read_time(std::string_view field) {
     return false;
 }
 
+// A record number is a whole number of 0 or more; a row without one could neither be
+// told from a repeat nor placed among the records, so it is rejected.
+bool TableDecoder::read_record(std::string_view field) {
+    double v = -1;
+    const Number n = read_number(field);
+    if (n.is_number()) {
+        v = n.value;
+    } else if (is_missing(field) || !read_table_number(field, v)) {
+        v = -1;
+    }
+    if (v >= 0 && v < kMaxRecord && v == std::trunc(v)) {
+        record_ = static_cast<std::int64_t>(v);
+        return true;
+    }
+    reject(LogKind::bad_data,
+           "the record number " + shown(field) + " is no whole number of 0 or more");
+    return false;
+}
+
 bool TableDecoder::fill_cells() {
     const std::vector<Field>& fs = splitter_.fields();
-    record_.reset();
     for (std::size_t i = 0; i < columns_.size(); ++i) {
         const Field& f = fs[field_of_[i]];
         texts_[i] = {};
@@ -150,7 +168,6 @@ bool TableDecoder::number_cell(std::size_t i, std::string_view text) {
         reject(LogKind::bad_data, names_[i] + " " + shown(text) + " is no number");
         return false;
     }
-    if (record_field_ && field_of_[i] == *record_field_) record_ = v;
     for (double s : sentinels_) {
         if (v == s) return true;
     }
@@ -167,31 +184,32 @@ bool TableDecoder::number_cell(std::size_t i, std::string_view text) {
     return true;
 }
 
-// Record numbers and times against the rows before: a gap, a repeat, a reset, a time
+// Record numbers and times against the rows before: a repeat, a reset, a gap, a time
 // going back. False for a repeat, which rejects the line.
 bool TableDecoder::check_sequence() {
-    const bool counted =
-        record_ && *record_ >= 0 && *record_ == std::trunc(*record_) && *record_ < 9e15;
-    const auto r = counted ? static_cast<std::int64_t>(*record_) : std::int64_t{-1};
-    Seen& slot = recent_[static_cast<std::size_t>(r >= 0 ? r : 0) % kRecent];
-    if (counted && last_ && r <= last_->record) {
-        if (slot.record == r && !(slot.time < time_) && !(time_ < slot.time)) {
-            reject(LogKind::repeated_record,
-                   "record " + std::to_string(r) + " at " + iso(time_) + " was read before");
-            return false;
-        }
+    const std::int64_t r = record_field_ ? record_ : -1;
+    if (record_field_ && recent_.contains(r, time_)) {
+        reject(LogKind::repeated_record,
+               "record " + std::to_string(r) + " at " + iso(time_) + " was read before");
+        return false;
+    }
+    if (record_field_ && last_ && r <= last_->record) {
         warn(LogKind::clock_reset, "record " + std::to_string(r) + " at " + iso(time_) +
                                        " follows record " + std::to_string(last_->record) + " at " +
                                        iso(last_->time));
-    } else if (counted && last_ && last_->record >= 0 && r > last_->record + 1) {
-        const std::int64_t gap = r - last_->record - 1;
-        warn(LogKind::records_missing, std::to_string(gap) + (gap == 1 ? " record" : " records") +
-                                           " missing: " + std::to_string(last_->record + 1) +
-                                           (gap == 1 ? "" : " to " + std::to_string(r - 1)));
-    } else if (time_field_ && last_ && time_ < last_->time) {
-        warn(LogKind::time_backwards, iso(time_) + " is before " + iso(last_->time));
+    } else {
+        if (record_field_ && last_ && r > last_->record + 1) {
+            const std::int64_t gap = r - last_->record - 1;
+            warn(LogKind::records_missing, std::to_string(gap) +
+                                               (gap == 1 ? " record" : " records") +
+                                               " missing: " + std::to_string(last_->record + 1) +
+                                               (gap == 1 ? "" : " to " + std::to_string(r - 1)));
+        }
+        if (time_field_ && last_ && time_ < last_->time) {
+            warn(LogKind::time_backwards, iso(time_) + " is before " + iso(last_->time));
+        }
     }
-    if (counted) slot = Seen{r, time_};
+    if (record_field_) recent_.add(r, time_);
     last_ = Seen{r, time_};
     return true;
 }

@@ -2,12 +2,18 @@
 // becomes a row of the table's array or is rejected with a log kind. Faults of real
 // tables are found here:
 //   a gap in the record numbers          records_missing (a warning: the row is kept)
-//   the same record and time again       repeated_record (rejected: no second row)
+//   the same record and time again       repeated_record (rejected: no second row; among
+//                                        the latest kRecentRecords rows, a reset between)
 //   the record number falling back       clock_reset     (a warning: the row is kept)
-//   the time going back, records going on time_backwards (a warning: the row is kept)
+//   the time going back, records going on time_backwards (a warning: the row is kept; with
+//                                        a gap, both warnings)
+//   a record number that is empty, NAN,  bad_data        (rejected: the record checks go
+//     not whole or below 0                               on from the row before)
 //   a field count other than the header's wrong_field_count (rejected)
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -19,16 +25,24 @@
 #include "flysplit/read/table/table_header.hpp"
 #include "flysplit/text/calendar.hpp"
 #include "flysplit/read/log_kind.hpp"
+#include "flysplit/read/table/recent_records.hpp"
 
 namespace flysplit {
 
+struct TableWarning {
+    LogKind kind = LogKind::records_missing;
+    std::string detail;
+};
+
 struct TableDecoded {
     bool is_row = false;
-    LogKind kind = LogKind::bad_data;  // a rejected line's kind, or a row's warning
-    bool warned = false;               // a row with a warning of `kind`
-    std::string detail;                // of the rejection or the warning
-    const Instant* time = nullptr;     // a row's time; null when the table has no TIMESTAMP
-    std::span<const double> cells;     // as columns_of() names them; NaN: empty
+    LogKind kind = LogKind::bad_data;  // a rejected line's
+    std::string detail;                // of the rejection
+    // A row's warnings, in this order: a gap, then the time going back.
+    std::array<TableWarning, 2> warning_room;
+    std::size_t warnings = 0;
+    const Instant* time = nullptr;  // a row's time; null when the table has no TIMESTAMP
+    std::span<const double> cells;  // as columns_of() names them; NaN: empty
     // One per cell: text cells' text, time cells' ISO 8601 text, numbers' canonical text
     // (the shortest text of the double, when the decoder has it); empty: none.
     std::span<const std::string_view> texts;
@@ -50,6 +64,7 @@ class TableDecoder {
     bool time_cell(std::size_t i, std::string_view text);
     bool number_cell(std::size_t i, std::string_view text);
     bool read_time(std::string_view field);
+    bool read_record(std::string_view field);
     bool check_sequence();
     void reject(LogKind k, std::string detail);
     void warn(LogKind k, std::string detail);
@@ -68,11 +83,11 @@ class TableDecoder {
     std::vector<std::string> iso_;  // storage of time cells' texts
     std::vector<char> text_room_;   // storage of numbers' canonical texts, per cell
     Instant time_;
-    std::optional<double> record_;
-    // The latest row's record and time; recent records by record number, to know a
+    std::int64_t record_ = -1;
+    // The latest row's record and time; the recent rows' records and times, to know a
     // repeated record from a clock reset.
     std::optional<Seen> last_;
-    std::vector<Seen> recent_;
+    RecentRecords recent_;
     TableDecoded out_;
 };
 

@@ -5,6 +5,7 @@
 
 #include "flysplit/read/table/quoted_fields.hpp"
 #include "flysplit/read/input.hpp"
+#include "flysplit/read/table/table_lines.hpp"
 #include "flysplit/read/table/table_number.hpp"
 #include "flysplit/read/table/table_time.hpp"
 
@@ -45,7 +46,9 @@ class Scan {
         TableShape s;
         for (std::size_t i = 0; i < seen_.size(); ++i) {
             ColumnMeta::Kind k = ColumnMeta::Kind::number;
-            if (seen_[i].text) {
+            if (h_.record_field() == i) {
+                // Lines whose record number is no number are rejected, not text.
+            } else if (seen_[i].text) {
                 k = ColumnMeta::Kind::text;
             } else if (seen_[i].time ||
                        (!seen_[i].text && processing_gives_time(h_.processing[i]))) {
@@ -119,10 +122,12 @@ TableShape scan_table(const std::vector<std::string>& files, const TableHeader& 
     Scan scan(h, offset_seconds);
     for (const std::string& f : files) {
         InputStream in({f});
+        TableLines lines(h);
         std::string_view line;
         bool too_long = false;
         for (int no = 1; in.next(line, too_long); ++no) {
-            if (no > kTableHeaderLines && !too_long) scan.line(line);
+            if (no <= kTableHeaderLines) continue;
+            if (lines.next(line) == TableLines::Line::data && !too_long) scan.line(line);
         }
     }
     return scan.shape();
