@@ -1,8 +1,10 @@
 // A netCDF-4 file under construction, through the netCDF C library: made under a temporary
 // name beside its final one and renamed into place by publish(), like every output. Every
-// library error becomes a Failure that names the final file and what was being done.
+// library error becomes a Failure that names the final file, what was being done and, when
+// a system call failed, its cause ("cannot write: No space left on device").
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -56,6 +58,8 @@ class NetcdfFile {
     std::string final_;
     std::unique_ptr<TempFile> temp_;
     int ncid_ = -1;
+    // A library call failed (on either thread): the file is abandoned, never closed.
+    mutable std::atomic<bool> failed_ = false;
 };
 
 }  // namespace flysplit
