@@ -14,6 +14,7 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/write/netcdf_library.hpp"
+#include "flysplit/write/utf8.hpp"
 
 namespace flysplit {
 
@@ -89,8 +90,9 @@ int NetcdfFile::variable(const std::string& name, int type, std::span<const int>
 }
 
 void NetcdfFile::text(int var, const std::string& name, std::string_view value) {
-    check(nc_put_att_text(ncid_, var, name.c_str(), value.size(), value.data()),
-          "attribute " + name);
+    // Readers take text attributes as UTF-8, as they take string values.
+    const std::string utf8 = is_utf8(value) ? std::string(value) : to_utf8(value);
+    check(nc_put_att_text(ncid_, var, name.c_str(), utf8.size(), utf8.data()), "attribute " + name);
 }
 
 void NetcdfFile::doubles(int var, const std::string& name, std::span<const double> values) {

@@ -33,7 +33,8 @@ class NetcdfFile {
     int variable(const std::string& name, int type, std::span<const int> dims, std::size_t chunk,
                  bool deflate);
 
-    // Attributes of variable `var` (NC_GLOBAL: the file's). Text is NC_CHAR.
+    // Attributes of variable `var` (NC_GLOBAL: the file's). Text is NC_CHAR, made UTF-8 (a byte
+    // that starts no character as U+FFFD).
     void text(int var, const std::string& name, std::string_view value);
     void doubles(int var, const std::string& name, std::span<const double> values);
     void ints(int var, const std::string& name, int type, std::span<const std::int64_t> values);

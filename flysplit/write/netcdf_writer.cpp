@@ -14,6 +14,7 @@
 #include "flysplit/read/input.hpp"
 #include "flysplit/write/netcdf_position.hpp"
 #include "flysplit/write/sha256.hpp"
+#include "flysplit/write/utf8.hpp"
 
 namespace flysplit {
 
@@ -86,6 +87,7 @@ struct NetcdfWriter::Table {
     std::size_t written = 0;
     std::uint64_t untimed = 0;
     std::uint64_t not_increasing = 0;
+    std::uint64_t not_utf8 = 0;  // texts written with U+FFFD in place of bytes
     double last = kNaN;
     std::int32_t word_fill = NC_FILL_INT;
     std::vector<int> position;  // <name>_latitude ... of a moving position
@@ -295,9 +297,17 @@ void NetcdfWriter::row(const Row& r) {
                                       ? t.word_fill
                                       : static_cast<std::int32_t>(cell));
                 break;
-            case NetcdfVar::Type::text:
-                v.texts.emplace_back(r.texts.empty() ? std::string_view() : r.texts[v.cell]);
+            case NetcdfVar::Type::text: {
+                // netCDF strings are read as UTF-8: a reader refuses the file otherwise.
+                const std::string_view s = r.texts.empty() ? std::string_view() : r.texts[v.cell];
+                if (is_utf8(s)) {
+                    v.texts.emplace_back(s);
+                } else {
+                    v.texts.push_back(to_utf8(s));
+                    ++t.not_utf8;
+                }
                 break;
+            }
         }
     }
     if (t.times.size() == t.chunk) flush(t);
@@ -457,6 +467,11 @@ std::vector<std::string> NetcdfWriter::notes() const {
         if (t->not_increasing > 0) {
             out.push_back("netCDF: time_" + t->name + " does not increase strictly at " +
                           std::to_string(t->not_increasing) + " rows (kept in input order)");
+        }
+        if (t->not_utf8 > 0) {
+            out.push_back("netCDF: " + std::to_string(t->not_utf8) + " texts of array " +
+                          t->array->name + " are no UTF-8: bytes that start no character are " +
+                          "written as U+FFFD");
         }
         if (t->untimed > 0) {
             out.push_back("netCDF: " + std::to_string(t->untimed) + " rows of array " +
