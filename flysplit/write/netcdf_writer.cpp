@@ -269,6 +269,16 @@ void NetcdfWriter::define_position() {
     }
 }
 
+// netCDF strings are read as UTF-8: a reader refuses the file otherwise.
+void NetcdfWriter::add_text(Table& t, NetcdfVar& v, std::string_view s) {
+    if (is_utf8(s)) {
+        v.texts.emplace_back(s);
+    } else {
+        v.texts.push_back(to_utf8(s));
+        ++t.not_utf8;
+    }
+}
+
 void NetcdfWriter::row(const Row& r) {
     Table& t = *tables_[r.array];
     if (r.time == nullptr) {
@@ -297,17 +307,9 @@ void NetcdfWriter::row(const Row& r) {
                                       ? t.word_fill
                                       : static_cast<std::int32_t>(cell));
                 break;
-            case NetcdfVar::Type::text: {
-                // netCDF strings are read as UTF-8: a reader refuses the file otherwise.
-                const std::string_view s = r.texts.empty() ? std::string_view() : r.texts[v.cell];
-                if (is_utf8(s)) {
-                    v.texts.emplace_back(s);
-                } else {
-                    v.texts.push_back(to_utf8(s));
-                    ++t.not_utf8;
-                }
+            case NetcdfVar::Type::text:
+                add_text(t, v, r.texts.empty() ? std::string_view() : r.texts[v.cell]);
                 break;
-            }
         }
     }
     if (t.times.size() == t.chunk) flush(t);
