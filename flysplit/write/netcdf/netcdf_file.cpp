@@ -13,6 +13,8 @@
 #include <filesystem>
 
 #include "flysplit/failure.hpp"
+#include "flysplit/write/netcdf/netcdf_library.hpp"
+#include "flysplit/write/utf8.hpp"
 
 namespace flysplit {
 
@@ -39,6 +41,7 @@ NetcdfFile::NetcdfFile(std::string final_path)
     // The library makes its file under the temporary file's name and locks it while open
     // (HDF5's file locking): the temporary file's own lock makes way meanwhile.
     ::flock(temp_->fd(), LOCK_UN);
+    netcdf_thread_setup();
     int status = nc_create(temp_->path().c_str(), NC_NETCDF4 | NC_CLOBBER, &ncid_);
     if (status != NC_NOERR) {
         ncid_ = -1;
@@ -48,12 +51,18 @@ NetcdfFile::NetcdfFile(std::string final_path)
 }
 
 NetcdfFile::~NetcdfFile() {
-    if (ncid_ >= 0) nc_abort(ncid_);
+    // After a failed call the library's state of the file is not to be trusted: closing or
+    // aborting it then reads freed memory. It is left as it is; the temporary file goes.
+    if (ncid_ >= 0 && !failed_) nc_abort(ncid_);
 }
 
 void NetcdfFile::check(int status, std::string_view doing) const {
     if (status == NC_NOERR) return;
-    fail_on_file(final_, std::string(doing) + ": netCDF: " + nc_strerror(status));
+    failed_ = true;
+    const int cause = netcdf_take_system_error();
+    fail_on_file(final_, std::string(doing) + ": " +
+                             (cause != 0 ? std::strerror(cause)
+                                         : std::string("netCDF: ") + nc_strerror(status)));
 }
 
 int NetcdfFile::unlimited_dim(const std::string& name) {
@@ -81,8 +90,9 @@ int NetcdfFile::variable(const std::string& name, int type, std::span<const int>
 }
 
 void NetcdfFile::text(int var, const std::string& name, std::string_view value) {
-    check(nc_put_att_text(ncid_, var, name.c_str(), value.size(), value.data()),
-          "attribute " + name);
+    // Readers take text attributes as UTF-8, as they take string values.
+    const std::string utf8 = is_utf8(value) ? std::string(value) : to_utf8(value);
+    check(nc_put_att_text(ncid_, var, name.c_str(), utf8.size(), utf8.data()), "attribute " + name);
 }
 
 void NetcdfFile::doubles(int var, const std::string& name, std::span<const double> values) {
@@ -98,16 +108,19 @@ void NetcdfFile::ints(int var, const std::string& name, int type,
 }
 
 void NetcdfFile::put(int var, std::size_t start, std::span<const double> values) {
+    netcdf_thread_setup();
     std::size_t count = values.size();
     check(nc_put_vara_double(ncid_, var, &start, &count, values.data()), "cannot write");
 }
 
 void NetcdfFile::put(int var, std::size_t start, std::span<const std::int32_t> values) {
+    netcdf_thread_setup();
     std::size_t count = values.size();
     check(nc_put_vara_int(ncid_, var, &start, &count, values.data()), "cannot write");
 }
 
 void NetcdfFile::put(int var, std::size_t start, std::span<const std::int64_t> values) {
+    netcdf_thread_setup();
     std::size_t count = values.size();
     static_assert(sizeof(long long) == sizeof(std::int64_t));
     check(nc_put_vara_longlong(ncid_, var, &start, &count,
@@ -116,25 +129,30 @@ void NetcdfFile::put(int var, std::size_t start, std::span<const std::int64_t> v
 }
 
 void NetcdfFile::put(int var, std::size_t start, std::span<const signed char> values) {
+    netcdf_thread_setup();
     std::size_t count = values.size();
     check(nc_put_vara_schar(ncid_, var, &start, &count, values.data()), "cannot write");
 }
 
 void NetcdfFile::put(int var, std::size_t start, std::span<const char*> values) {
+    netcdf_thread_setup();
     std::size_t count = values.size();
     check(nc_put_vara_string(ncid_, var, &start, &count, values.data()), "cannot write");
 }
 
 void NetcdfFile::get(int var, std::size_t start, std::span<double> values) const {
+    netcdf_thread_setup();
     std::size_t count = values.size();
     check(nc_get_vara_double(ncid_, var, &start, &count, values.data()), "cannot read back");
 }
 
 void NetcdfFile::put_scalar(int var, double value) {
+    netcdf_thread_setup();
     check(nc_put_var_double(ncid_, var, &value), "cannot write");
 }
 
 void NetcdfFile::finish() {
+    netcdf_thread_setup();
     int id = ncid_;
     ncid_ = -1;
     check(nc_close(id), "cannot write");

@@ -1,8 +1,10 @@
 // A netCDF-4 file under construction, through the netCDF C library: made under a temporary
 // name beside its final one and renamed into place by publish(), like every output. Every
-// library error becomes a Failure that names the final file and what was being done.
+// library error becomes a Failure that names the final file, what was being done and, when
+// a system call failed, its cause ("cannot write: No space left on device").
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,7 +33,8 @@ class NetcdfFile {
     int variable(const std::string& name, int type, std::span<const int> dims, std::size_t chunk,
                  bool deflate);
 
-    // Attributes of variable `var` (NC_GLOBAL: the file's). Text is NC_CHAR.
+    // Attributes of variable `var` (NC_GLOBAL: the file's). Text is NC_CHAR, made UTF-8 (a byte
+    // that starts no character as U+FFFD).
     void text(int var, const std::string& name, std::string_view value);
     void doubles(int var, const std::string& name, std::span<const double> values);
     void ints(int var, const std::string& name, int type, std::span<const std::int64_t> values);
@@ -56,6 +59,8 @@ class NetcdfFile {
     std::string final_;
     std::unique_ptr<TempFile> temp_;
     int ncid_ = -1;
+    // A library call failed (on either thread): the file is abandoned, never closed.
+    mutable std::atomic<bool> failed_ = false;
 };
 
 }  // namespace flysplit

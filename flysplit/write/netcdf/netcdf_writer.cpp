@@ -14,6 +14,7 @@
 #include "flysplit/read/input.hpp"
 #include "flysplit/write/netcdf/netcdf_position.hpp"
 #include "flysplit/write/sha256.hpp"
+#include "flysplit/write/utf8.hpp"
 
 namespace flysplit {
 
@@ -86,6 +87,7 @@ struct NetcdfWriter::Table {
     std::size_t written = 0;
     std::uint64_t untimed = 0;
     std::uint64_t not_increasing = 0;
+    std::uint64_t not_utf8 = 0;  // texts written with U+FFFD in place of bytes
     double last = kNaN;
     std::int32_t word_fill = NC_FILL_INT;
     std::vector<int> position;  // <name>_latitude ... of a moving position
@@ -267,6 +269,16 @@ void NetcdfWriter::define_position() {
     }
 }
 
+// netCDF strings are read as UTF-8: a reader refuses the file otherwise.
+void NetcdfWriter::add_text(Table& t, NetcdfVar& v, std::string_view s) {
+    if (is_utf8(s)) {
+        v.texts.emplace_back(s);
+    } else {
+        v.texts.push_back(to_utf8(s));
+        ++t.not_utf8;
+    }
+}
+
 void NetcdfWriter::row(const Row& r) {
     Table& t = *tables_[r.array];
     if (r.time == nullptr) {
@@ -296,7 +308,7 @@ void NetcdfWriter::row(const Row& r) {
                                       : static_cast<std::int32_t>(cell));
                 break;
             case NetcdfVar::Type::text:
-                v.texts.emplace_back(r.texts.empty() ? std::string_view() : r.texts[v.cell]);
+                add_text(t, v, r.texts.empty() ? std::string_view() : r.texts[v.cell]);
                 break;
         }
     }
@@ -457,6 +469,11 @@ std::vector<std::string> NetcdfWriter::notes() const {
         if (t->not_increasing > 0) {
             out.push_back("netCDF: time_" + t->name + " does not increase strictly at " +
                           std::to_string(t->not_increasing) + " rows (kept in input order)");
+        }
+        if (t->not_utf8 > 0) {
+            out.push_back("netCDF: " + std::to_string(t->not_utf8) + " texts of array " +
+                          t->array->name + " are no UTF-8: bytes that start no character are " +
+                          "written as U+FFFD");
         }
         if (t->untimed > 0) {
             out.push_back("netCDF: " + std::to_string(t->untimed) + " rows of array " +

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "flysplit/layout/layout.hpp"
@@ -59,6 +60,7 @@ class NetcdfWriter : public TableSink {
     void define_coordinates(Table& t);
     void position_attributes(int var, std::string_view what);
     void define_position();
+    static void add_text(Table& t, NetcdfVar& v, std::string_view s);
     struct Block;
     void flush(Table& t);
     void write_block(int time, std::size_t start, const Block& block);
