@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "flysplit/layout/cf_names.hpp"
 #include "flysplit/layout/logger_units.hpp"
 #include "flysplit/layout/quoted_fields.hpp"
 #include "flysplit/layout/table_header.hpp"
@@ -118,18 +119,39 @@ TEST(TableFields, SplitAsRfc4180) {
     EXPECT_FALSE(s.split("\"open,1")) << "a quote not closed";
 }
 
-TEST(TableFields, SafeVariableNames) {
+// CF's naming rule changes only what it requires: runs of other characters, a first
+// character that is no letter; underscores as written stay.
+TEST(CfNames, PartsChangeOnlyWhatTheRuleRequires) {
     const std::pair<const char*, const char*> cases[] = {
         {"Teros(1,1)", "Teros_1_1"},
         {"DiffVolt_Avg(1)", "DiffVolt_Avg_1"},
         {"T air", "T_air"},
-        {"1st", "v1st"},
+        {"1st", "1st"},
+        {"9z", "9z"},
         {"Ux", "Ux"},
+        {"a__b", "a__b"},
+        {"d_", "d_"},
+        {"_d", "_d"},
         {"°C", "C"},
+        {"a°b", "a_b"},
+        {"(x)", "x"},
         {"", "v"},
+        {"()", "v"},
         {"a--b", "a_b"},
+        {"a_(b", "a__b"},
+        {"a\x01"
+         "b",
+         "a_b"},
     };
-    for (const auto& [in, want] : cases) EXPECT_EQ(safe_variable_name(in), want) << in;
+    for (const auto& [in, want] : cases) EXPECT_EQ(cf_name_part(in), want) << "part " << in;
+}
+
+TEST(CfNames, WholeNamesStartWithALetter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"201_v1", "v201_v1"}, {"_a", "v_a"},  {"wx_air_t", "wx_air_t"},
+        {"tab_9z", "tab_9z"},  {"Z_1", "Z_1"}, {"", "v"},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(cf_name(in), want) << "name " << in;
 }
 
 TEST(TableTime, FractionsOfAnyWidthAndNone) {

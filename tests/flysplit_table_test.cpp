@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/real_data.hpp"
 #include "support/run_program.hpp"
 
 using namespace testsupport;
@@ -290,6 +291,38 @@ TEST(FlysplitTable, TableNamesMakeSafeFileNames) {
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(file_exists(dir / "out/t_table.._up.csv")) << r.out;
     EXPECT_FALSE(file_exists(dir / "up.csv"));
+}
+
+// One naming rule for every input kind: only what CF's rule requires changes (runs of other
+// characters, a letter first for the whole netCDF name), a clash takes "_2", and a table
+// file's field name as written stays in long_name.
+TEST(FlysplitTable, NamesChangeOnlyWhereTheCfRuleRequires) {
+    if (!fs::exists("/usr/bin/ncdump")) GTEST_SKIP() << "no ncdump (netcdf-bin)";
+    ScratchDir dir("fs_cf_names");
+    write_file(dir / "t.dat",
+               toa5("met", {"\"TIMESTAMP\",\"RECORD\",\"a__b\",\"d_\",\"9z\",\"T air\",\"T_air\","
+                            "\"x(1)\"",
+                            "\"TS\",\"RN\",\"\",\"\",\"\",\"\",\"\",\"\"",
+                            "\"\",\"\",\"Smp\",\"Smp\",\"Smp\",\"Smp\",\"Smp\",\"Smp\"",
+                            "\"2024-03-02 00:00:00\",1,1,2,3,4,5,6"}));
+    write_file(dir / "m.dat", "5,2024,62,0,1.5\n");
+    RunResult r = flysplit(dir, {"--format", "csv,netcdf", "--stem", "o", "m.dat", "t.dat"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(lines_of(read_file(dir / "o_met.csv")).at(0),
+              "time,record,a__b,d_,9z,T_air,T_air_2,x_1");
+    EXPECT_EQ(lines_of(read_file(dir / "o_5.csv")).at(0), "time,v1");
+    RunResult h = run_program("/usr/bin/ncdump", dir.path(), "", {}, {"-h", "o.nc"});
+    ASSERT_EQ(h.exit_status, 0) << h.err;
+    for (const char* want :
+         {"double met_a__b(time_met)", "double met_d_(time_met)", "double met_9z(time_met)",
+          "double met_T_air(time_met)", "met_T_air:long_name = \"T air\"",
+          "double met_T_air_2(time_met)", "met_T_air_2:long_name = \"T_air\"",
+          "met_x_1:long_name = \"x(1)\"", "double v5_v1(time_5)"}) {
+        EXPECT_NE(h.out.find(want), std::string::npos) << want << "\n" << h.out;
+    }
+    for (const char* unwanted : {"met_a_b", "met_v9z", "met_a__b:long_name", "met_9z:long_name"}) {
+        EXPECT_EQ(h.out.find(unwanted), std::string::npos) << unwanted << "\n" << h.out;
+    }
 }
 
 // Text columns as netCDF string variables, time columns as seconds since 1970 with their
