@@ -9,6 +9,7 @@
 
 #include "flysplit/layout/cf_names.hpp"
 #include "flysplit/layout/logger_units.hpp"
+#include "flysplit/layout/printable_text.hpp"
 #include "flysplit/layout/quoted_fields.hpp"
 #include "flysplit/layout/table_header.hpp"
 #include "flysplit/read/table_number.hpp"
@@ -152,6 +153,31 @@ TEST(CfNames, WholeNamesStartWithALetter) {
         {"tab_9z", "tab_9z"},  {"Z_1", "Z_1"}, {"", "v"},
     };
     for (const auto& [in, want] : cases) EXPECT_EQ(cf_name(in), want) << "name " << in;
+}
+
+// Header texts as a layout holds them: bytes that are no UTF-8 and control characters as
+// U+FFFD, valid UTF-8 as it stands.
+TEST(TableFields, HeaderTextsArePrintableUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"caf\xe9", "caf\xef\xbf\xbd"},
+        {"a\x01"
+         "b",
+         "a\xef\xbf\xbd"
+         "b"},
+        {"a\tb",
+         "a\xef\xbf\xbd"
+         "b"},
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"\xe2\x82", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+    };
+    for (const auto& [in, want] : cases) {
+        EXPECT_EQ(printable_text(in), want) << "text " << in;
+        EXPECT_FALSE(has_control(printable_text(in))) << "text " << in;
+    }
+    EXPECT_EQ(valid_utf8("a\x01\xe9"), "a\x01\xef\xbf\xbd");
 }
 
 TEST(TableTime, FractionsOfAnyWidthAndNone) {

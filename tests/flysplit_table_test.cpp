@@ -262,6 +262,61 @@ TEST(FlysplitTable, InferPrintsTheLayoutTheHeaderImplies) {
         << run.out;
 }
 
+// A layout --infer prints always loads, and a run takes it: texts of a header that are no
+// UTF-8 or hold control characters are read as U+FFFD, in the printed layout as in the run.
+TEST(FlysplitTable, EveryInferredLayoutLoads) {
+    const std::string header_rows = "\"2024-03-01 00:15:00\",1,1";
+    struct Case {
+        const char* what;
+        std::string name;  // of the input file
+        std::string file;
+    };
+    std::vector<Case> cases = {
+        {"environment not UTF-8, a control character in it", "t.dat",
+         "\"TOA5\",\"St\xf6rtebeker\",\"CR1000\",\"1\",\"OS\",\"p\x01q.CR1\",\"7\",\"met\"\r\n" +
+             crlf(with(one_field(), {header_rows}))},
+        {"field name with a control character", "t.dat",
+         toa5("met", with(one_field("a\x01"
+                                    "b"),
+                          {header_rows}))},
+        {"field name and units not UTF-8", "t.dat",
+         toa5("met", with(one_field("T\xb0"
+                                    "C",
+                                    "\xb0"
+                                    "C"),
+                          {header_rows}))},
+        {"table name not UTF-8, with a control character", "t.dat",
+         toa5("t\xe9\x02n", with(one_field(), {header_rows}))},
+        {"a tab in a field name", "t.dat",
+         toa5("met", with(one_field("a\tb"), {header_rows}))},
+        {"mixed-array file of a name that is no UTF-8", "m\xe9.dat", "5,2024,62,0,1.5\n"},
+    };
+    if (!real_data_missing()) {
+        for (const auto& e : fs::directory_iterator(kRealData)) {
+            if (e.path().extension() == ".dat") {
+                cases.push_back({"real file", e.path().filename().string(), read_file(e.path())});
+            }
+        }
+        for (const char* f :
+             {"TOA5_TOB1_full9_2026_02_19_0945.dat", "TOA5_TOB3_long19_2026_02_19_0946.dat",
+              "TOA5_TOB3_partial3_2026_02_20_1307.dat"}) {
+            cases.push_back({"real file", f, read_file(kRealData / "tob" / f)});
+        }
+    }
+    for (const Case& c : cases) {
+        ScratchDir dir("fs_infer_loads");
+        write_file(dir / c.name, c.file);
+        RunResult infer = flysplit(dir, {"--infer", c.name});
+        ASSERT_EQ(infer.exit_status, 0) << c.what << " " << c.name << ": " << infer.err;
+        write_file(dir / "l.toml", infer.out);
+        RunResult show = flysplit(dir, {"--layout", "l.toml", "--show-layout"});
+        EXPECT_EQ(show.exit_status, 0) << c.what << " " << c.name << ": the layout printed:\n"
+                                       << infer.out << "does not load: " << show.err;
+        RunResult run = flysplit(dir, {"--layout", "l.toml", "-q", "-o", "out", c.name});
+        EXPECT_EQ(run.exit_status, 0) << c.what << " " << c.name << ": " << run.err;
+    }
+}
+
 TEST(FlysplitTable, BadTableFilesNameTheFile) {
     struct Case {
         const char* what;

@@ -2,18 +2,12 @@
 #include <set>
 
 #include "flysplit/layout/metadata_parse.hpp"
+#include "flysplit/layout/printable_text.hpp"
 #include "flysplit/layout/units.hpp"
 
 namespace flysplit {
 
 namespace {
-
-bool has_control(std::string_view s) {
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) return true;
-    }
-    return false;
-}
 
 // A word of flag_meanings: no blanks, since the words are blank-separated.
 bool is_word(std::string_view s) {

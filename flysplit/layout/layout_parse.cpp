@@ -14,6 +14,7 @@
 #include "flysplit/layout/config_file.hpp"
 #include "flysplit/layout/layout_file.hpp"
 #include "flysplit/layout/metadata_parse.hpp"
+#include "flysplit/layout/printable_text.hpp"
 #include "flysplit/layout/units.hpp"
 
 namespace flysplit {
@@ -80,13 +81,6 @@ bool safe_file_name(std::string_view s) {
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                   c == '_' || c == '-' || c == '.';
         if (!ok) return false;
-    }
-    return true;
-}
-
-bool printable(std::string_view s) {
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) return false;
     }
     return true;
 }
@@ -306,7 +300,7 @@ void Parser::column_list(ArrayLayout& a, const toml::node& n, const std::string&
         const toml::node& e = column_entry(entry, k + "columns", meta[a.columns.size()], errors_);
         if (!e.is_string()) error(e, k + "columns", "wrong type: a name (text) is needed");
         std::string name = *e.value<std::string>();
-        if (name.empty() || !printable(name)) {
+        if (name.empty() || has_control(name)) {
             error(e, k + "columns", "a name must be printable text, not empty");
         }
         a.columns.push_back(name);

@@ -7,6 +7,7 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/cf_names.hpp"
+#include "flysplit/layout/printable_text.hpp"
 #include "flysplit/layout/quoted_fields.hpp"
 
 namespace flysplit {
@@ -25,7 +26,7 @@ std::vector<std::string> fields_of(const std::string& line, const std::string& f
         fail_on_file(file, "header line " + std::to_string(no) + ": a quote is not closed");
     }
     std::vector<std::string> out;
-    for (const Field& f : s.fields()) out.emplace_back(f.text);
+    for (const Field& f : s.fields()) out.push_back(printable_text(f.text));
     return out;
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "flysplit/layout/printable_text.hpp"
+
 namespace flysplit {
 
 namespace {
@@ -12,23 +14,6 @@ void append_u_escape(std::string& out, unsigned code) {
     static constexpr char kHex[] = "0123456789abcdef";
     out += "\\u";
     for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(code >> shift) & 0xf];
-}
-
-// The length of the UTF-8 sequence at the start of `s`, or 0 when it is none.
-std::size_t utf8_length(std::string_view s) {
-    const auto b = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
-    const unsigned c = b(0);
-    std::size_t n = c < 0xc2 ? 0 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : c < 0xf5 ? 4 : 0;
-    if (n == 0 || s.size() < n) return 0;
-    for (std::size_t i = 1; i < n; ++i) {
-        if ((b(i) & 0xc0) != 0x80) return 0;
-    }
-    // Overlong forms, UTF-16 surrogates and code points past U+10FFFF.
-    if ((c == 0xe0 && b(1) < 0xa0) || (c == 0xed && b(1) >= 0xa0) || (c == 0xf0 && b(1) < 0x90) ||
-        (c == 0xf4 && b(1) >= 0x90)) {
-        return 0;
-    }
-    return n;
 }
 
 // U+2028 and U+2029 end lines in older script parsers: escaped as well.
