@@ -287,8 +287,7 @@ TEST(FlysplitTable, EveryInferredLayoutLoads) {
                           {header_rows}))},
         {"table name not UTF-8, with a control character", "t.dat",
          toa5("t\xe9\x02n", with(one_field(), {header_rows}))},
-        {"a tab in a field name", "t.dat",
-         toa5("met", with(one_field("a\tb"), {header_rows}))},
+        {"a tab in a field name", "t.dat", toa5("met", with(one_field("a\tb"), {header_rows}))},
         {"mixed-array file of a name that is no UTF-8", "m\xe9.dat", "5,2024,62,0,1.5\n"},
     };
     if (!real_data_missing()) {
