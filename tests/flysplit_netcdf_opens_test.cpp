@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/write/utf8.hpp"
+#include "flysplit/text/printable_text.hpp"
 #include "support/real_data.hpp"
 #include "support/run_program.hpp"
 
@@ -66,7 +66,7 @@ TEST(FlysplitNetcdfOpens, Utf8Repair) {
          r + "a"},  // a lone continuation byte
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(flysplit::to_utf8(c.in), c.out) << c.in;
+        EXPECT_EQ(flysplit::valid_utf8(c.in), c.out) << c.in;
         EXPECT_EQ(flysplit::is_utf8(c.in), c.in == c.out) << c.in;
     }
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "flysplit/layout/metadata_parse.hpp"
+#include "flysplit/text/printable_text.hpp"
 
 namespace flysplit {
 

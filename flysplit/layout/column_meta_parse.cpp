@@ -2,16 +2,10 @@
 #include <set>
 
 #include "flysplit/layout/metadata_parse.hpp"
+#include "flysplit/text/printable_text.hpp"
 #include "flysplit/layout/units.hpp"
 
 namespace flysplit {
-
-bool metadata_text(std::string_view s) {
-    for (unsigned char c : s) {
-        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0x7f) return false;
-    }
-    return true;
-}
 
 namespace {
 

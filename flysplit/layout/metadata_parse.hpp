@@ -15,11 +15,6 @@
 
 namespace flysplit {
 
-// The one rule for metadata text (column metadata and [attributes] texts): no control
-// characters but tab and line feed, so no NUL, CR or escape: "two lines\nof text" passes,
-// "x\u0000y" does not.
-bool metadata_text(std::string_view s);
-
 // Most [attributes] entries a layout may give: far more than any file needs, far below what
 // the library fails on (a run would fail only after reading all its input).
 inline constexpr std::size_t kMostAttributes = 10000;

@@ -6,6 +6,8 @@
 #include <set>
 
 #include "flysplit/failure.hpp"
+#include "flysplit/layout/cf_names.hpp"
+#include "flysplit/text/printable_text.hpp"
 #include "flysplit/read/table/quoted_fields.hpp"
 
 namespace flysplit {
@@ -24,7 +26,7 @@ std::vector<std::string> fields_of(const std::string& line, const std::string& f
         fail_on_file(file, "header line " + std::to_string(no) + ": a quote is not closed");
     }
     std::vector<std::string> out;
-    for (const Field& f : s.fields()) out.emplace_back(f.text);
+    for (const Field& f : s.fields()) out.push_back(printable_text(f.text));
     return out;
 }
 
@@ -89,22 +91,6 @@ TableHeader parse_table_header(const std::array<std::string, kTableHeaderLines>&
     return h;
 }
 
-std::string safe_variable_name(std::string_view name) {
-    std::string out;
-    for (char c : name) {
-        bool ok = std::isalnum(static_cast<unsigned char>(c)) != 0 &&
-                  static_cast<unsigned char>(c) < 0x80;
-        if (ok) {
-            out += c;
-        } else if (!out.empty() && out.back() != '_') {
-            out += '_';
-        }
-    }
-    while (!out.empty() && out.back() == '_') out.pop_back();
-    if (out.empty() || std::isdigit(static_cast<unsigned char>(out[0]))) return "v" + out;
-    return out;
-}
-
 ArrayLayout table_array(const TableHeader& h, const TableShape& shape, const std::string& name,
                         const UnitSpellings& extra_units) {
     ArrayLayout a;
@@ -123,8 +109,7 @@ ArrayLayout table_array(const TableHeader& h, const TableShape& shape, const std
             column = "record";
             m.long_name = "record number";
         } else {
-            column = safe_variable_name(h.names[i]);
-            if (column != h.names[i]) m.long_name = h.names[i];
+            column = cf_name_part(h.names[i]);
             m.cell_methods = cell_method(h.processing[i], shape.median_interval);
         }
         if (m.kind == ColumnMeta::Kind::timestamp) {
@@ -138,6 +123,10 @@ ArrayLayout table_array(const TableHeader& h, const TableShape& shape, const std
             }
         }
         a.columns.push_back(unique_name(column, taken));
+        // The name as written, wherever the column's differs from it.
+        if (!(record && i == *record) && a.columns.back() != h.names[i]) {
+            m.long_name = h.names[i];
+        }
         a.column_meta.push_back(std::move(m));
     }
     a.values = static_cast<int>(a.columns.size());

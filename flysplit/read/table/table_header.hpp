@@ -4,8 +4,9 @@
 //   "TS","RN","Volts","mV"                                 units
 //   "","","Avg","Avg"                                      processing
 // The TIMESTAMP field is the row's time; every other field is a column, RECORD as
-// `record`, the others by their names made safe for netCDF (DiffVolt_Avg_1, the name as
-// written in long_name), with units mapped to UDUNITS-2 and processing as cell_methods.
+// `record`, the others by their names made parts of netCDF names (cf_name_part:
+// DiffVolt_Avg_1, the name as written in long_name), with units mapped to UDUNITS-2 and
+// processing as cell_methods.
 #pragma once
 
 #include <array>
@@ -55,7 +56,8 @@ struct TableShape {
 };
 
 // The array of a table: columns and their metadata from the header. `name` becomes the
-// output name; unmapped units go to logger_units.
+// output name; unmapped units go to logger_units. Names that meet are made unique in the
+// order of the fields, the later ones with "_2", "_3", ... ("a b", "a_b" -> a_b, a_b_2).
 ArrayLayout table_array(const TableHeader& h, const TableShape& shape, const std::string& name,
                         const UnitSpellings& extra_units);
 
@@ -64,9 +66,5 @@ ArrayLayout table_array(const TableHeader& h, const TableShape& shape, const std
 // calibration (the output name is the caller's). False
 // (and `a` untouched) when the entry names a different number of columns.
 bool apply_table_entry(ArrayLayout& a, const ArrayLayout& entry);
-
-// A netCDF-safe variable name: letters, digits and '_', starting with a letter.
-//   "Teros(1,1)" -> "Teros_1_1"   "T air" -> "T_air"   "1st" -> "v1st"
-std::string safe_variable_name(std::string_view name);
 
 }  // namespace flysplit

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "flysplit/write/utf8.hpp"
+#include "flysplit/text/printable_text.hpp"
 
 namespace flysplit {
 

@@ -17,15 +17,31 @@ void LookWriter::LogCell::merge(const LogCell& later) {
     for (std::size_t k = 0; k < n.size(); ++k) n[k] += later.n[k];
 }
 
+std::size_t look_buckets(std::size_t columns) {
+    if (columns <= LookWriter::kLookCells / LookWriter::kBuckets) return LookWriter::kBuckets;
+    return std::max<std::size_t>(2, LookWriter::kLookCells / columns / 2 * 2);
+}
+
+namespace {
+
+std::size_t columns_in(const Layout& layout) {
+    std::size_t n = 0;
+    for (const ArrayLayout& a : layout.arrays) n += columns_of(a).size();
+    return n;
+}
+
+}  // namespace
+
 LookWriter::LookWriter(const Layout& layout, const std::string& out_dir, const std::string& stem,
                        std::vector<std::string> inputs)
     : layout_(&layout),
       inputs_(std::move(inputs)),
       stem_(stem),
+      buckets_(look_buckets(columns_in(layout))),
       log_cells_(log_grid_.size()),
       file_((std::filesystem::path(out_dir) / (stem + "_look.html")).string()) {
     arrays_.reserve(layout.arrays.size());
-    for (const ArrayLayout& a : layout.arrays) arrays_.emplace_back(a, kBuckets);
+    for (const ArrayLayout& a : layout.arrays) arrays_.emplace_back(a, buckets_);
 }
 
 void LookWriter::row(const Row& r) {

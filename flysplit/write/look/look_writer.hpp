@@ -21,9 +21,17 @@ namespace flysplit {
 // Whether this build holds the drawing library the page embeds.
 bool look_available();
 
+// Time buckets per array for a page of `columns` columns in all: kBuckets, fewer when the
+// columns are many, so that their cells (about 100 bytes each) stay within kLookCells
+// (about 53 MB) however many columns there are; an even count (a grid folds pairs), at
+// least two.
+//   look_buckets(256) == 2000   look_buckets(512) == 1000   look_buckets(9998) == 50
+std::size_t look_buckets(std::size_t columns);
+
 class LookWriter : public TableSink {
   public:
     static constexpr std::size_t kBuckets = 2000;
+    static constexpr std::size_t kLookCells = kBuckets * 256;
 
     LookWriter(const Layout& layout, const std::string& out_dir, const std::string& stem,
                std::vector<std::string> inputs);
@@ -33,6 +41,9 @@ class LookWriter : public TableSink {
     void finish() override;
     void publish() override;
     std::vector<std::string> outputs() const override;
+
+    // The time buckets of each array's grid (look_buckets).
+    std::size_t buckets() const { return buckets_; }
 
   private:
     // Log entries by kind in time buckets, placed at the latest row time known.
@@ -48,6 +59,7 @@ class LookWriter : public TableSink {
     const Layout* layout_;
     std::vector<std::string> inputs_;
     std::string stem_;
+    std::size_t buckets_;
     std::vector<ArrayLook> arrays_;
     BucketGrid log_grid_{kBuckets};
     std::vector<LogCell> log_cells_;

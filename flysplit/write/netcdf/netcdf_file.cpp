@@ -14,7 +14,7 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/write/netcdf/netcdf_library.hpp"
-#include "flysplit/write/utf8.hpp"
+#include "flysplit/text/printable_text.hpp"
 
 namespace flysplit {
 
@@ -91,7 +91,7 @@ int NetcdfFile::variable(const std::string& name, int type, std::span<const int>
 
 void NetcdfFile::text(int var, const std::string& name, std::string_view value) {
     // Readers take text attributes as UTF-8, as they take string values.
-    const std::string utf8 = is_utf8(value) ? std::string(value) : to_utf8(value);
+    const std::string utf8 = is_utf8(value) ? std::string(value) : valid_utf8(value);
     check(nc_put_att_text(ncid_, var, name.c_str(), utf8.size(), utf8.data()), "attribute " + name);
 }
 

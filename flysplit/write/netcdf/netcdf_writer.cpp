@@ -10,11 +10,12 @@
 #include <set>
 
 #include "flysplit/failure.hpp"
+#include "flysplit/layout/cf_names.hpp"
 #include "flysplit/layout/columns.hpp"
 #include "flysplit/read/input.hpp"
 #include "flysplit/write/netcdf/netcdf_position.hpp"
 #include "flysplit/write/sha256.hpp"
-#include "flysplit/write/utf8.hpp"
+#include "flysplit/text/printable_text.hpp"
 
 namespace flysplit {
 
@@ -27,16 +28,6 @@ constexpr std::size_t kBlocksWaiting = 3;
 constexpr std::size_t kChunkCells = std::size_t{1} << 22;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr const char* kTimeUnits = "seconds since 1970-01-01 00:00:00";
-
-// A netCDF name the CF way: letters, digits and '_' (anything else becomes '_').
-std::string nc_name(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-        if (!ok) c = '_';
-    }
-    return out;
-}
 
 std::string iso_utc(double seconds) {
     Instant t;
@@ -130,7 +121,7 @@ void NetcdfWriter::describe(int var, const ColumnMeta* meta) {
 void NetcdfWriter::define_table(const ArrayLayout& a) {
     auto t = std::make_unique<Table>();
     t->array = &a;
-    t->name = nc_name(a.name);
+    t->name = cf_name_part(a.name);
     const std::vector<Column> columns = columns_of(a);
     t->chunk = chunk_records(a, columns.size(), run_.input_bytes);
     t->dim = file_.unlimited_dim("time_" + t->name);
@@ -168,7 +159,7 @@ void NetcdfWriter::define_coordinates(Table& t) {
         coordinates.clear();
         for (const char* what : {"latitude", "longitude", "altitude"}) {
             if (std::string_view(what) == "altitude" && p.altitude_column.empty()) continue;
-            std::string name = t.name + "_" + what;
+            std::string name = cf_name(t.name + "_" + what);
             int v = define(name, NC_DOUBLE, t.dim, t.chunk);
             position_attributes(v, what);
             file_.doubles(v, "_FillValue", std::array{kNaN});
@@ -185,7 +176,7 @@ NetcdfVar NetcdfWriter::define_column(const Table& t, const Column& col, std::si
     const ArrayLayout& a = *t.array;
     NetcdfVar v;
     v.cell = cell;
-    const std::string name = t.name + "_" + nc_name(col.name);
+    const std::string name = cf_name(t.name + "_" + cf_name_part(col.name));
     const auto& sp = a.status_positions;
     bool word =
         col.kind == Column::value && std::find(sp.begin(), sp.end(), col.position) != sp.end();
@@ -227,8 +218,9 @@ void NetcdfWriter::describe_word(int var, const Table& t, const Column& col,
     std::string meanings;
     for (int b = 0; b < a.status_bits; ++b) {
         masks.push_back(std::int64_t{1} << b);
-        std::string word_name = a.bit_names.empty() ? nc_name(col.name) + "_b" + std::to_string(b)
-                                                    : a.bit_names[static_cast<std::size_t>(b)];
+        std::string word_name = a.bit_names.empty()
+                                    ? cf_name_part(col.name) + "_b" + std::to_string(b)
+                                    : a.bit_names[static_cast<std::size_t>(b)];
         if (b > 0) meanings += ' ';
         meanings += word_name;
     }
@@ -274,7 +266,7 @@ void NetcdfWriter::add_text(Table& t, NetcdfVar& v, std::string_view s) {
     if (is_utf8(s)) {
         v.texts.emplace_back(s);
     } else {
-        v.texts.push_back(to_utf8(s));
+        v.texts.push_back(valid_utf8(s));
         ++t.not_utf8;
     }
 }
