@@ -6,6 +6,7 @@
 #include <set>
 
 #include "flysplit/failure.hpp"
+#include "flysplit/layout/qc_parse.hpp"
 #include "flysplit/layout/quoted_fields.hpp"
 
 namespace flysplit {
@@ -163,6 +164,8 @@ bool apply_table_entry(ArrayLayout& a, const ArrayLayout& entry) {
     a.sentinels = entry.sentinels;
     a.factors = entry.factors;
     a.keep_raw = entry.keep_raw;
+    a.qc = entry.qc;
+    check_tested_columns(a, entry.table);
     return true;
 }
 
