@@ -78,6 +78,11 @@ struct ArrayLayout {
     std::vector<std::string> bit_names;
     // The `qc` table: quality tests by column, and what counts as a gap in time.
     ArrayQc qc;
+
+    // Whether column i (of `columns`) holds numbers, not texts or times.
+    bool holds_numbers(std::size_t i) const {
+        return i >= column_meta.size() || column_meta[i].kind == ColumnMeta::Kind::number;
+    }
 };
 
 struct Layout {

@@ -150,10 +150,6 @@ ColumnTests QcReader::column(const toml::node& n, const std::string& k) const {
     return c;
 }
 
-bool holds_numbers(const ArrayLayout& a, std::size_t i) {
-    return i >= a.column_meta.size() || a.column_meta[i].kind == ColumnMeta::Kind::number;
-}
-
 }  // namespace
 
 ArrayQc quality_tests(const toml::node& n, const std::string& key, const std::string& source,
@@ -193,7 +189,7 @@ void check_tested_columns(const ArrayLayout& a, const std::string& key) {
         std::string what;
         if (at == a.columns.end()) {
             what = "no column '" + c.column + "' in " + key;
-        } else if (!holds_numbers(a, static_cast<std::size_t>(at - a.columns.begin()))) {
+        } else if (!a.holds_numbers(static_cast<std::size_t>(at - a.columns.begin()))) {
             what = "column '" + c.column + "' holds no numbers to test";
         } else {
             continue;
