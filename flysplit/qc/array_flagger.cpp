@@ -89,6 +89,19 @@ bool ArrayFlagger::finish() {
     return true;
 }
 
+namespace {
+
+// The spike test of value x between its neighbours p and n.
+Flag spike_flag(double p, double x, double n, double suspect, double fail) {
+    // Halves first: no overflow for values near the largest double.
+    const double d = std::fabs(x - (0.5 * p + 0.5 * n));
+    if (d > fail) return Flag::fail;
+    if (d > suspect) return Flag::suspect;
+    return std::isnan(d) ? Flag::unknown : Flag::good;  // NaN: infinities of either sign
+}
+
+}  // namespace
+
 // The pending row's last flag (its spike test, which needed this next row) and its
 // aggregate; it becomes the ready row.
 void ArrayFlagger::complete(const Link& next, std::span<const double> cells,
@@ -100,27 +113,24 @@ void ArrayFlagger::complete(const Link& next, std::span<const double> cells,
             Flag f = s.missing ? Flag::missing : Flag::unknown;
             if (s.held && s.before_held && next.joined &&
                 cell_of(cells, sentinel, c.cell) == Cell::value) {
-                const double n = cells[c.cell];
-                // Halves first: no overflow for values near the largest double.
-                const double d = std::fabs(s.value - (0.5 * s.before + 0.5 * n));
-                f = d > s.tests.spike_fail      ? Flag::fail
-                    : d > s.tests.spike_suspect ? Flag::suspect
-                    : std::isnan(d)             ? Flag::unknown  // infinities of either sign
-                                                : Flag::good;
+                f = spike_flag(s.before, s.value, cells[c.cell], s.tests.spike_suspect,
+                               s.tests.spike_fail);
             }
             pending_[static_cast<std::size_t>(s.tests.spike)] = byte(f);
         }
-        Flag aggregate = Flag::missing;
-        if (!s.missing) {
-            aggregate = Flag::unknown;
-            for (std::size_t i = 1; i <= c.tests.size(); ++i) {
-                aggregate = worse(aggregate, static_cast<Flag>(pending_[c.offset + i]));
-            }
-        }
-        pending_[c.offset] = byte(aggregate);
+        pending_[c.offset] = byte(s.missing ? Flag::missing : aggregate(c));
     }
     std::swap(pending_, ready_);
     count();
+}
+
+// The worst of the pending row's tests of column c.
+Flag ArrayFlagger::aggregate(const FlaggedColumn& c) const {
+    Flag f = Flag::unknown;
+    for (std::size_t i = 1; i <= c.tests.size(); ++i) {
+        f = worse(f, static_cast<Flag>(pending_[c.offset + i]));
+    }
+    return f;
 }
 
 // The row's flags that need no later row.

@@ -65,6 +65,7 @@ class ArrayFlagger {
     void begin(const Link& link, std::span<const double> cells,
                std::span<const std::uint8_t> sentinel);
     void flag_value(ColumnState& s, const Link& link, double x);
+    Flag aggregate(const FlaggedColumn& c) const;
     void count();
 
     FlagPlan plan_;
