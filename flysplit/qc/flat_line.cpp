@@ -26,19 +26,32 @@ FlatLineState::FlatLineState(double tolerance, double suspect_seconds, double fa
 
 namespace {
 
-// The number of leading entries for which `before` holds (it holds for a prefix).
+// The number of leading entries for which `before` holds (it holds for a prefix). The
+// prefix mostly ends near the back (values seldom stay flat long): galloping from the back
+// finds it in O(log distance).
 template <class Before>
 std::size_t prefix(SuffixQueue& q, Before before) {
-    std::size_t lo = 0, hi = q.size();
-    while (lo < hi) {
-        std::size_t mid = lo + (hi - lo) / 2;
-        if (before(q[mid].value)) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
+    std::size_t hi = q.size();  // before fails at hi and past it (or hi is the end)
+    std::size_t step = 1;
+    while (hi > 0 && !before(q[hi - 1].value)) {
+        const std::size_t probe = hi > step ? hi - step : 0;
+        if (before(q[probe].value)) {
+            std::size_t lo = probe + 1;  // binary search within (probe, hi - 1)
+            --hi;
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                if (before(q[mid].value)) {
+                    lo = mid + 1;
+                } else {
+                    hi = mid;
+                }
+            }
+            return lo;
         }
+        hi = probe;
+        step *= 2;
     }
-    return lo;
+    return hi;
 }
 
 }  // namespace
