@@ -14,8 +14,9 @@
 #include "flysplit/layout/config_file.hpp"
 #include "flysplit/layout/layout_file.hpp"
 #include "flysplit/layout/metadata_parse.hpp"
-#include "flysplit/text/printable_text.hpp"
+#include "flysplit/layout/qc_parse.hpp"
 #include "flysplit/layout/units.hpp"
+#include "flysplit/text/printable_text.hpp"
 
 namespace flysplit {
 
@@ -214,7 +215,8 @@ void Parser::entry_name(ArrayLayout& a, const toml::table& t, const std::string&
 
 ArrayLayout Parser::array(std::int32_t id, const toml::table& t, const std::string& key) {
     const std::string k = key + ".";
-    check_keys(t, k, {"name", "values", "time", "columns", "sentinels", "calibration", "status"});
+    check_keys(t, k,
+               {"name", "values", "time", "columns", "sentinels", "calibration", "status", "qc"});
     ArrayLayout a;
     a.id = id;
     a.name = std::to_string(id);
@@ -228,6 +230,10 @@ ArrayLayout Parser::array(std::int32_t id, const toml::table& t, const std::stri
     if (const toml::node* n = t.get("status")) status(a, *n, k + "status");
     if (const toml::node* n = t.get("calibration")) calibration(a, *n, k + "calibration");
     unique_names(a, t, key);
+    if (const toml::node* n = t.get("qc")) {
+        a.qc = quality_tests(*n, key, source_, errors_);
+        check_tested_columns(a, key);
+    }
     return a;
 }
 
@@ -235,7 +241,7 @@ ArrayLayout Parser::array(std::int32_t id, const toml::table& t, const std::stri
 // order) renamed and described, sentinels and calibration; the rest comes from its header.
 ArrayLayout Parser::table_entry(const toml::table& t, const std::string& key) const {
     const std::string k = key + ".";
-    check_keys(t, k, {"name", "columns", "sentinels", "calibration"});
+    check_keys(t, k, {"name", "columns", "sentinels", "calibration", "qc"});
     ArrayLayout a;
     a.table = key;
     a.name = key;
@@ -248,6 +254,11 @@ ArrayLayout Parser::table_entry(const toml::table& t, const std::string& key) co
         calibration(a, *n, k + "calibration");
     }
     unique_names(a, t, key);
+    // Without columns the table's header names them: checked once it is read.
+    if (const toml::node* n = t.get("qc")) {
+        a.qc = quality_tests(*n, key, source_, errors_);
+        if (!a.columns.empty()) check_tested_columns(a, key);
+    }
     return a;
 }
 

@@ -112,6 +112,7 @@ void write_array(std::string& out, const ArrayLayout& a) {
         if (!a.bit_names.empty()) out += ", bit_names = " + list(a.bit_names, toml_string);
         out += " }\n";
     }
+    write_qc_table(out, std::to_string(a.id), a.qc);
 }
 
 }  // namespace

@@ -32,6 +32,16 @@ inline std::string toml_string(std::string_view text) {
     return out + "\"";
 }
 
+// A key as TOML reads it back: bare when it is letters, digits, '_' and '-', else quoted.
+inline std::string toml_key(std::string_view s) {
+    bool bare = !s.empty();
+    for (char c : s) {
+        bare = bare && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (c >= '0' && c <= '9') || c == '_' || c == '-');
+    }
+    return bare ? std::string(s) : toml_string(s);
+}
+
 // The shortest text that reads back as `v`.
 inline std::string toml_number(double v) {
     char buf[32];

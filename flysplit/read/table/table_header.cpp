@@ -7,8 +7,9 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/cf_names.hpp"
-#include "flysplit/text/printable_text.hpp"
+#include "flysplit/layout/qc_parse.hpp"
 #include "flysplit/read/table/quoted_fields.hpp"
+#include "flysplit/text/printable_text.hpp"
 
 namespace flysplit {
 
@@ -152,6 +153,8 @@ bool apply_table_entry(ArrayLayout& a, const ArrayLayout& entry) {
     a.sentinels = entry.sentinels;
     a.factors = entry.factors;
     a.keep_raw = entry.keep_raw;
+    a.qc = entry.qc;
+    check_tested_columns(a, entry.table);
     return true;
 }
 

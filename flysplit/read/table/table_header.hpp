@@ -62,9 +62,10 @@ ArrayLayout table_array(const TableHeader& h, const TableShape& shape, const std
                         const UnitSpellings& extra_units);
 
 // A layout's entry for the table laid over the header's array: column names, and units,
-// long_name, standard_name, cell_methods where the entry gives them; sentinels and
-// calibration (the output name is the caller's). False
-// (and `a` untouched) when the entry names a different number of columns.
+// long_name, standard_name, cell_methods where the entry gives them; sentinels, calibration
+// and quality tests (the output name is the caller's). False (and `a` untouched) when the
+// entry names a different number of columns. A tested column the table does not have, or
+// one of text or times, is a layout error (Failure, kUsageFailure) at the entry's line.
 bool apply_table_entry(ArrayLayout& a, const ArrayLayout& entry);
 
 }  // namespace flysplit
