@@ -1,9 +1,11 @@
 #include "flysplit/options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <filesystem>
 
 #include "flysplit/failure.hpp"
+#include "flysplit/write/writers.hpp"
 #include "recio/text_field.hpp"
 
 namespace flysplit {
@@ -36,23 +38,31 @@ std::string command_line(int argc, char** argv) {
     return out;
 }
 
-// --format: "csv", "netcdf", or both joined by a comma.
+// --format: names of outputs chosen by --format, joined by commas ("csv,netcdf").
 bool parse_format(const std::string& text, Options& o) {
-    o.csv = o.netcdf = false;
+    o.outputs.clear();
     std::string_view rest = text;
     while (true) {
-        std::size_t comma = rest.find(',');
-        std::string_view word = rest.substr(0, comma);
-        if (word == "csv") {
-            o.csv = true;
-        } else if (word == "netcdf") {
-            o.netcdf = true;
-        } else {
-            return false;
-        }
+        const std::size_t comma = rest.find(',');
+        const std::string_view word = rest.substr(0, comma);
+        const auto kinds = output_kinds();
+        const bool known = std::any_of(kinds.begin(), kinds.end(), [word](const OutputKind& k) {
+            return k.by_format && k.name == word;
+        });
+        if (!known) return false;
+        o.outputs.emplace_back(word);
         if (comma == std::string_view::npos) return true;
         rest.remove_prefix(comma + 1);
     }
+}
+
+// --format's help: each output it takes, with what it writes.
+std::string format_help() {
+    std::string help = "outputs, one or more joined by commas: ";
+    for (const OutputKind& k : output_kinds()) {
+        if (k.by_format) help += std::string(k.help) + ", ";
+    }
+    return help + "(default csv; the log CSV is always written)";
 }
 
 }  // namespace
@@ -79,9 +89,7 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
     auto* st = app.add_option("--stem", stem,
                               "output stem (default: the first file's name "
                               "without its extension)");
-    app.add_option("--format", format,
-                   "outputs: csv (a CSV table per array), netcdf (<stem>.nc, CF and ACDD), "
-                   "or csv,netcdf (default csv; the log CSV is always written)");
+    app.add_option("--format", format, format_help());
     app.add_flag("--look", o.look,
                  "also write <out>/<stem>_look.html, a page that draws every column");
     app.add_flag("-q,--quiet", o.quiet, "no summary, progress or notes");
@@ -97,9 +105,12 @@ std::optional<int> parse_options(int argc, char** argv, Options& o) {
         return static_cast<int>(kUsageFailure);
     }
     if (!parse_format(format, o)) {
-        std::cerr << "flysplit: --format '" << format << "': give csv, netcdf or csv,netcdf\n";
+        std::cerr << "flysplit: --format '" << recio::shown_escaped(format) << "': the formats are "
+                  << format_names() << " (one or more, joined by "
+                  << "commas)\n";
         return static_cast<int>(kUsageFailure);
     }
+    if (o.look) o.outputs.emplace_back("look");
     o.command_line = command_line(argc, argv);
     if (lay->count() > 0) o.layout = layout;
     if (y->count() > 0) o.year = year;

@@ -17,10 +17,10 @@ struct Options {
     std::optional<double> utc_offset;  // hours; before the layout's
     std::optional<std::string> stem;
     bool quiet = false;
-    // --format: the outputs (CSV tables, a netCDF file or both).
-    bool csv = true;
-    bool netcdf = false;
-    std::string command_line;  // as the netCDF file's history tells it
+    // The outputs chosen (names of output_kinds(), write/writers.hpp): --format's, and
+    // "look" for --look.
+    std::vector<std::string> outputs{"csv"};
+    std::string command_line;  // as the outputs' history tells it
     bool look = false;         // also write the quick-look page
 };
 

@@ -11,17 +11,17 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/layout_file.hpp"
-#include "flysplit/read/mixed/decode_mixed.hpp"
-#include "flysplit/read/mixed/infer.hpp"
+#include "flysplit/progress.hpp"
 #include "flysplit/read/input.hpp"
 #include "flysplit/read/input_kind.hpp"
+#include "flysplit/read/logger_tables.hpp"
+#include "flysplit/read/mixed/decode_mixed.hpp"
+#include "flysplit/read/mixed/infer.hpp"
+#include "flysplit/read/mixed/mixed_source.hpp"
 #include "flysplit/summary.hpp"
-#include "flysplit/table_run.hpp"
-#include "flysplit/write/csv/csv_writer.hpp"
-#include "flysplit/write/look/look_writer.hpp"
-#include "flysplit/write/netcdf/netcdf_writer.hpp"
 #include "flysplit/write/run_log.hpp"
 #include "flysplit/write/temp_files.hpp"
+#include "flysplit/write/writers.hpp"
 #include "recio/text_field.hpp"
 
 namespace flysplit {
@@ -80,7 +80,7 @@ void refuse_replacing_inputs(const std::vector<std::string>& inputs,
 // The run's log entries go to the log file and to every writer.
 class LogFanout {
   public:
-    LogFanout(RunLog& log, TableSink& sinks) : log_(log), sinks_(sinks) {}
+    LogFanout(RunLog& log, RowSink& sinks) : log_(log), sinks_(sinks) {}
     void entry(std::uint64_t no, LogKind kind, std::optional<std::int32_t> id,
                std::string_view detail, std::string_view text, const Instant* latest) {
         log_.entry(no, kind, id, detail, text);
@@ -89,48 +89,33 @@ class LogFanout {
 
   private:
     RunLog& log_;
-    TableSink& sinks_;
+    RowSink& sinks_;
 };
 
-// Every line becomes a row or a log entry; times going backwards add a log entry to the row.
-void split_lines(InputStream& input, LineDecoder& decoder, TableSink& tables, LogFanout log,
-                 Tally& tally, bool quiet) {
-    Progress progress(quiet);
-    std::string_view line;
-    bool too_long = false;
-    std::optional<Instant> latest;
-    while (input.next(line, too_long)) {
+// The one loop of every input kind: each unit of `source` is numbered through all inputs
+// and becomes a row, a header line or nothing, its log entries going to the log and the
+// writers first.
+void split(RowSource& source, RowSink& writers, LogFanout log, Tally& tally, Progress& progress) {
+    Unit u;
+    while (source.next(u)) {
         const std::uint64_t no = ++tally.lines;
-        progress.tick(no, input.bytes_read());
-        const Instant* known = latest ? &*latest : nullptr;
-        if (too_long) {
-            log.entry(no, LogKind::unreadable, std::nullopt,
-                      "longer than " + std::to_string(kMaxLineBytes) + " bytes", line, known);
-            continue;
-        }
-        const Decoded& d = decoder.decode(line);
-        if (!d.is_row) {
-            log.entry(no, d.kind, d.id, d.detail, line, known);
-            continue;
-        }
-        if (d.time != nullptr) latest = *d.time;
-        if (d.went_backwards) {
-            log.entry(no, LogKind::time_backwards, d.id, d.detail, line, d.time);
-        }
-        if (!d.extra_values.empty()) {
-            log.entry(no, LogKind::extra_values, d.id, d.extra_values, line, d.time);
-        }
-        tables.row(Row{d.array, d.time, no, d.cells, d.texts, d.sentinel, d.texts_have_room});
-        ++tally.rows[d.array];
-        if (d.time != nullptr) tally.add_time(*d.time);
+        progress.tick(no, tally.bytes + source.bytes_read());
+        if (u.header) ++tally.header_lines;
+        for (const LogNote& n : u.notes) log.entry(no, n.kind, n.id, n.detail, u.text, n.latest);
+        if (u.row == nullptr) continue;
+        Row r = *u.row;
+        r.line = no;
+        writers.row(r);
+        ++tally.rows[r.array];
+        if (r.time != nullptr) tally.add_time(*r.time);
     }
-    tally.bytes += input.bytes_read();
+    tally.bytes += source.bytes_read();
 }
 
 std::vector<std::string> mixed_array_files(const std::vector<InputFile>& inputs) {
     std::vector<std::string> out;
     for (const InputFile& f : inputs) {
-        if (!f.table) out.push_back(f.path);
+        if (f.kind == InputKind::mixed_array) out.push_back(f.path);
     }
     return out;
 }
@@ -146,22 +131,11 @@ std::vector<ArrayLayout> take_table_entries(Layout& layout) {
     return entries;
 }
 
-// Each table file in the order given: its rows and log entries.
-void split_tables(const std::vector<InputFile>& inputs, TableRun& table_run, TableSink& tables,
-                  LogFanout log, Tally& tally, bool quiet) {
-    Progress progress(quiet);
-    const LogEntryFn entry = [&log](std::uint64_t no, LogKind kind, std::string_view detail,
-                                    std::string_view text, const Instant* latest) {
-        log.entry(no, kind, std::nullopt, detail, text, latest);
-    };
-    for (const InputFile& f : inputs) {
-        if (f.table) table_run.read(f, tables, tally, entry, progress);
-    }
-}
-
-// What the netCDF file tells of the run.
-NetcdfRun netcdf_run(const Options& o) {
-    NetcdfRun r;
+// What every writer tells of the run.
+RunInfo run_info(const Options& o, const std::string& stem) {
+    RunInfo r;
+    r.out_dir = o.out_dir;
+    r.stem = stem;
     r.command_line = o.command_line;
     r.inputs = o.files;
     for (const std::string& f : o.files) {
@@ -171,37 +145,6 @@ NetcdfRun netcdf_run(const Options& o) {
         r.input_bytes += ec ? (std::uint64_t{1} << 40) : size;
     }
     return r;
-}
-
-// The writers that --format and --look chose, and what the summary names of them.
-struct ChosenWriters {
-    std::vector<std::string> table_files;  // per array
-    NetcdfWriter* netcdf = nullptr;
-    std::string look_path;
-};
-
-ChosenWriters add_writers(const Options& o, const Layout& layout, const std::string& stem,
-                          SinkSet& tables) {
-    ChosenWriters chosen;
-    std::vector<std::string>& csv_tables = chosen.table_files;
-    if (o.csv) {
-        auto csv_writer = std::make_unique<CsvWriter>(layout, o.out_dir, stem);
-        csv_tables = csv_writer->outputs();
-        tables.add(std::move(csv_writer));
-    }
-    if (o.netcdf) {
-        auto w = std::make_unique<NetcdfWriter>(layout, o.out_dir, stem, netcdf_run(o));
-        chosen.netcdf = w.get();
-        tables.add(std::move(w));
-        if (csv_tables.empty())
-            csv_tables.assign(layout.arrays.size(), chosen.netcdf->outputs()[0]);
-    }
-    if (o.look) {
-        auto look = std::make_unique<LookWriter>(layout, o.out_dir, stem, o.files);
-        chosen.look_path = look->outputs().front();
-        tables.add(std::move(look));
-    }
-    return chosen;
 }
 
 // The layout inferred from the input, its notes on standard error; for a split, `input`
@@ -226,6 +169,17 @@ Layout inferred_layout(const Options& o, const std::vector<std::string>& files,
     return layout;
 }
 
+// The summary, then each writer's own lines.
+void print_run_summary(const Layout& layout, const Tally& tally, const RunLog& log,
+                       const Writers& writers, std::size_t files) {
+    std::vector<std::string> array_files;
+    for (std::size_t i = 0; i < layout.arrays.size(); ++i) {
+        array_files.push_back(writers.array_file(i));
+    }
+    print_summary(std::cout, layout, tally, log, array_files, tally.bytes, files);
+    for (const std::string& line : writers.summary_lines()) std::cout << line << "\n";
+}
+
 }  // namespace
 
 int run(const Options& o) {
@@ -234,11 +188,7 @@ int run(const Options& o) {
         std::cout << layout_to_toml(load_layout(*o.layout));
         return kDone;
     }
-    if (o.look && !look_available()) {
-        throw Failure(kUsageFailure,
-                      "--look: this flysplit was built without uPlot, which the page needs "
-                      "(scripts/setup look installs it; then build again)");
-    }
+    refuse_unavailable(o.outputs);
     // Mixed-array files are read first, as one stream; then the table files.
     const std::vector<InputFile> inputs = detect_inputs(o.files);
     const std::vector<std::string> mixed_files = mixed_array_files(inputs);
@@ -256,44 +206,41 @@ int run(const Options& o) {
     // The mixed-array decoder sees the mixed arrays alone; the tables' arrays follow them.
     const Layout mixed_layout = layout;
     const auto offset = static_cast<std::int64_t>(std::llround(layout.utc_offset * 3600.0));
-    TableRun table_run(inputs, layout, entries, offset);
+    LoggerTables tables(inputs, layout, entries, offset);
     if (o.infer) {
         std::cout << layout_to_toml(layout);
         return kDone;
     }
     if (!prepared) prepare_out_dir(o);
     const std::string stem = output_stem(o);
-    SinkSet tables;
-    const ChosenWriters chosen = add_writers(o, layout, stem, tables);
-    const std::vector<std::string>& csv_tables = chosen.table_files;
-    NetcdfWriter* netcdf = chosen.netcdf;
-    const std::string& look_path = chosen.look_path;
+    Writers writers;
+    add_writers(o.outputs, layout, run_info(o, stem), writers);
     RunLog log((fs::path(o.out_dir) / (stem + "_log.csv")).string());
-    std::vector<std::string> outputs = tables.outputs();
+    std::vector<std::string> outputs = writers.outputs();
     outputs.push_back(log.path());
     refuse_replacing_inputs(o.files, outputs);
-    LineDecoder decoder(mixed_layout, o.year, !tables.reads_values());
+    LineDecoder decoder(mixed_layout, o.year, !writers.reads_values());
     Tally tally;
     tally.rows.assign(layout.arrays.size(), 0);
-    split_lines(*input, decoder, tables, LogFanout(log, tables), tally, o.quiet);
-    split_tables(inputs, table_run, tables, LogFanout(log, tables), tally, o.quiet);
-    tally.notes = table_run.notes(layout);
+    {
+        Progress progress(o.quiet);
+        MixedSource mixed(*input, decoder);
+        split(mixed, writers, LogFanout(log, writers), tally, progress);
+        for (const InputFile& f : inputs) {
+            if (f.kind == InputKind::mixed_array) continue;
+            split(*tables.open(f), writers, LogFanout(log, writers), tally, progress);
+        }
+    }
+    tally.notes = tables.notes(layout);
 
-    tables.finish();
+    writers.finish();
     log.file().finish();
     {
         SignalsHeld all_together;
-        tables.publish();
+        writers.publish();
         log.file().publish();
     }
-    if (!o.quiet) {
-        print_summary(std::cout, layout, tally, log, csv_tables, tally.bytes, o.files.size());
-        if (netcdf != nullptr) {
-            std::cout << "netCDF: " << netcdf->outputs()[0] << "\n";
-            for (const std::string& note : netcdf->notes()) std::cout << note << "\n";
-        }
-        if (o.look) std::cout << "look: " << look_path << "\n";
-    }
+    if (!o.quiet) print_run_summary(layout, tally, log, writers, o.files.size());
     return kDone;
 }
 

@@ -265,9 +265,13 @@ TEST(FlysplitNetcdf, UsageErrors) {
               std::string::npos)
         << r.err;
     EXPECT_FALSE(file_exists(dir / "in.nc"));
-    for (const char* format : {"nc", "csv,", "csv;netcdf", ""}) {
+    // An unknown name is refused with the list of the registered formats; --look is no
+    // format of its own.
+    for (const char* format : {"nc", "csv,", "csv;netcdf", "", "look", "csv,look"}) {
         r = flysplit(dir, {"--layout", "layout.toml", "--format", format, "in.dat"});
         EXPECT_EQ(r.exit_status, 2) << format;
-        EXPECT_NE(r.err.find("give csv, netcdf or csv,netcdf"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("': the formats are csv, netcdf (one or more, joined by commas)"),
+                  std::string::npos)
+            << r.err;
     }
 }

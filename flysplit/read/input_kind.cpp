@@ -10,19 +10,12 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/read/input.hpp"
+#include "flysplit/read/table/table_scan.hpp"
+#include "flysplit/read/table/toa5_file.hpp"
 
 namespace flysplit {
 
 namespace {
-
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-
-std::string_view without_mark(std::string_view line) {
-    if (line.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
-        line.remove_prefix(kByteOrderMark.size());
-    }
-    return line;
-}
 
 // The start of a regular file: up to its first kTableHeaderLines lines (a header line is
 // at most kMaxLineBytes long). Empty for inputs that can be read only once (standard
@@ -54,57 +47,44 @@ std::string file_start(const std::string& path) {
     return out;
 }
 
-// The next line of `text` from `at` (a CR before its LF dropped); false at the end.
-bool next_line(std::string_view text, std::size_t& at, std::string_view& line) {
-    if (at >= text.size()) return false;
-    std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) end = text.size();
-    line = text.substr(at, end - at);
+// The first line of `start` (a CR before its LF dropped).
+std::string_view first_line(std::string_view start) {
+    std::string_view line = start.substr(0, start.find('\n'));
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    at = end + 1;
-    return true;
+    return line;
 }
+
+// Every kind of input that describes itself, once: adding a kind is one line here.
+constexpr InputKindOps kKinds[] = {
+    {InputKind::table_text, "table file", starts_table_file, read_toa5_header, scan_table,
+     toa5_reader},
+};
+
+constexpr InputKindOps kMixedArray{
+    InputKind::mixed_array, "mixed-array file", nullptr, nullptr, nullptr, nullptr};
 
 InputFile detect(const std::string& path) {
     InputFile f;
     f.path = path;
     const std::string start = file_start(path);
-    std::size_t at = 0;
-    std::string_view line;
-    if (!next_line(start, at, line) || !starts_table_file(line)) return f;
-    f.table = true;
-    if (warn_cr_line_ends(start, path)) {
-        fail_on_file(path,
-                     "a table file whose lines end in carriage returns alone: its header "
-                     "reads as one line (line ends LF or CR LF are read)");
+    if (start.empty()) return f;
+    const std::string_view line = first_line(start);
+    for (const InputKindOps& k : kKinds) {
+        if (!k.claims(line)) continue;
+        f.kind = k.kind;
+        f.header = k.read_header(path, start);
+        break;
     }
-    if (line.size() > kMaxLineBytes) {
-        fail_on_file(path,
-                     "header line 1 is longer than " + std::to_string(kMaxLineBytes) + " bytes");
-    }
-    std::array<std::string, kTableHeaderLines> lines;
-    lines[0] = std::string(without_mark(line));
-    for (int i = 1; i < kTableHeaderLines; ++i) {
-        if (!next_line(start, at, line)) {
-            fail_on_file(path, "a table file whose header ends after " + std::to_string(i) +
-                                   " of its 4 lines");
-        }
-        if (line.size() > kMaxLineBytes) {
-            fail_on_file(path, "header line " + std::to_string(i + 1) + " is longer than " +
-                                   std::to_string(kMaxLineBytes) + " bytes");
-        }
-        lines[static_cast<std::size_t>(i)] = std::string(line);
-    }
-    f.header = parse_table_header(lines, path);
     return f;
 }
 
 }  // namespace
 
-bool starts_table_file(std::string_view first_line) {
-    std::string_view s = without_mark(first_line);
-    return s.substr(0, 7) == "\"TOA5\"," || s == "\"TOA5\"" || s.substr(0, 5) == "TOA5," ||
-           s == "TOA5";
+const InputKindOps& kind_ops(InputKind kind) {
+    for (const InputKindOps& k : kKinds) {
+        if (k.kind == kind) return k;
+    }
+    return kMixedArray;
 }
 
 std::vector<InputFile> detect_inputs(const std::vector<std::string>& paths) {

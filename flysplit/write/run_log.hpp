@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "flysplit/read/mixed/decode_mixed.hpp"
+#include "flysplit/read/log_kind.hpp"
 #include "flysplit/write/atomic_file.hpp"
 
 namespace flysplit {

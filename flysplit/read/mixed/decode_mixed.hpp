@@ -52,7 +52,7 @@ class LineDecoder {
   public:
     // `year`: year of timed lines before any carries one (command line or layout).
     // `texts_suffice`: no writer reads the value of a cell that has a text (see
-    // TableSink::reads_values), so such cells may be left NaN and their values unread.
+    // RowSink::reads_values), so such cells may be left NaN and their values unread.
     LineDecoder(const Layout& layout, std::optional<int> year, bool texts_suffice = false);
     ~LineDecoder();
     LineDecoder(const LineDecoder&) = delete;

@@ -10,11 +10,9 @@
 #include <vector>
 
 #include "flysplit/text/number_text.hpp"
+#include "flysplit/text/text_room.hpp"
 
 namespace flysplit {
-
-// How far a value's text in a held line (PaddedLine) may be read from its start.
-inline constexpr std::size_t kTextRoom = 16;
 
 // A line copied where kChunkRoom characters follow it that are no part of any value, so
 // that its last values, too, are read eight characters at a time.

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "flysplit/read/input_kind.hpp"
+#include "flysplit/read/table/toa5_file.hpp"
 
 namespace flysplit {
 

@@ -144,6 +144,10 @@ void CsvWriter::publish() {
     for (auto& f : files_) f->publish();
 }
 
+std::string CsvWriter::array_file(std::size_t array) const {
+    return files_[array]->path();
+}
+
 std::vector<std::string> CsvWriter::outputs() const {
     std::vector<std::string> out;
     for (const auto& f : files_) out.push_back(f->path());

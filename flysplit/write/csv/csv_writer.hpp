@@ -13,14 +13,14 @@
 #include "flysplit/layout/layout.hpp"
 #include "flysplit/text/calendar.hpp"
 #include "flysplit/write/atomic_file.hpp"
-#include "flysplit/write/table_sink.hpp"
+#include "flysplit/write/row_sink.hpp"
 
 namespace flysplit {
 
 // A CSV field: quoted (with doubled quotes) when it holds a comma, quote, CR or LF.
 void append_csv_field(std::string& out, std::string_view field);
 
-class CsvWriter : public TableSink {
+class CsvWriter : public RowSink {
   public:
     CsvWriter(const Layout& layout, const std::string& out_dir, const std::string& stem);
 
@@ -28,6 +28,7 @@ class CsvWriter : public TableSink {
     void finish() override;
     void publish() override;
     std::vector<std::string> outputs() const override;
+    std::string array_file(std::size_t array) const override;
     // A cell with a text is written as that text.
     bool reads_values() const override { return false; }
 

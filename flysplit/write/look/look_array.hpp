@@ -13,7 +13,7 @@
 #include "flysplit/write/look/look_buckets.hpp"
 #include "flysplit/write/look/look_intervals.hpp"
 #include "flysplit/write/look/look_json.hpp"
-#include "flysplit/write/table_sink.hpp"
+#include "flysplit/write/row_sink.hpp"
 
 namespace flysplit {
 

@@ -149,6 +149,10 @@ void LookWriter::publish() {
     file_.publish();
 }
 
+std::vector<std::string> LookWriter::summary_lines() const {
+    return {"look: " + file_.path()};
+}
+
 std::vector<std::string> LookWriter::outputs() const {
     return {file_.path()};
 }

@@ -14,7 +14,7 @@
 #include "flysplit/layout/layout.hpp"
 #include "flysplit/write/atomic_file.hpp"
 #include "flysplit/write/look/look_array.hpp"
-#include "flysplit/write/table_sink.hpp"
+#include "flysplit/write/row_sink.hpp"
 
 namespace flysplit {
 
@@ -28,7 +28,7 @@ bool look_available();
 //   look_buckets(256) == 2000   look_buckets(512) == 1000   look_buckets(9998) == 50
 std::size_t look_buckets(std::size_t columns);
 
-class LookWriter : public TableSink {
+class LookWriter : public RowSink {
   public:
     static constexpr std::size_t kBuckets = 2000;
     static constexpr std::size_t kLookCells = kBuckets * 256;
@@ -41,6 +41,7 @@ class LookWriter : public TableSink {
     void finish() override;
     void publish() override;
     std::vector<std::string> outputs() const override;
+    std::vector<std::string> summary_lines() const override;
 
     // The time buckets of each array's grid (look_buckets).
     std::size_t buckets() const { return buckets_; }

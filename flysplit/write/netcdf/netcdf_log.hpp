@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flysplit/write/netcdf/netcdf_file.hpp"
-#include "flysplit/write/table_sink.hpp"
+#include "flysplit/write/row_sink.hpp"
 
 namespace flysplit {
 

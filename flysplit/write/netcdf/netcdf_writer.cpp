@@ -455,6 +455,12 @@ void NetcdfWriter::write_global_attributes() {
     }
 }
 
+std::vector<std::string> NetcdfWriter::summary_lines() const {
+    std::vector<std::string> out{"netCDF: " + file_.path()};
+    for (std::string& note : notes()) out.push_back(std::move(note));
+    return out;
+}
+
 std::vector<std::string> NetcdfWriter::notes() const {
     std::vector<std::string> out;
     for (const auto& t : tables_) {

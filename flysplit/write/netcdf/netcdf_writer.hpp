@@ -17,8 +17,9 @@
 #include "flysplit/layout/layout.hpp"
 #include "flysplit/write/netcdf/netcdf_file.hpp"
 #include "flysplit/write/netcdf/netcdf_log.hpp"
+#include "flysplit/write/row_sink.hpp"
+#include "flysplit/write/run_info.hpp"
 #include "flysplit/write/serial_worker.hpp"
-#include "flysplit/write/table_sink.hpp"
 
 namespace flysplit {
 
@@ -26,14 +27,9 @@ struct Column;
 struct NetcdfVar;
 
 // What the file says of the run that made it.
-struct NetcdfRun {
-    std::string command_line;
-    std::vector<std::string> inputs;
-    std::uint64_t input_bytes = 0;  // bounds the rows, to size the chunks of short tables
-    std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
-};
+using NetcdfRun = RunInfo;
 
-class NetcdfWriter : public TableSink {
+class NetcdfWriter : public RowSink {
   public:
     NetcdfWriter(const Layout& layout, const std::string& out_dir, const std::string& stem,
                  NetcdfRun run);
@@ -44,6 +40,10 @@ class NetcdfWriter : public TableSink {
     void finish() override;
     void publish() override;
     std::vector<std::string> outputs() const override { return {file_.path()}; }
+    // Every array's rows are in the one file.
+    std::string array_file(std::size_t) const override { return file_.path(); }
+    // The file, then its notes.
+    std::vector<std::string> summary_lines() const override;
 
     // For the summary: arrays whose times do not increase strictly, rows left out.
     std::vector<std::string> notes() const;

@@ -1,6 +1,6 @@
-// Where decoded rows go: one table per array of the layout. The decoding knows nothing of
-// file formats; each writer (CSV, and any other) is a TableSink, and a run hands every row
-// and every log entry to each writer it chose (SinkSet).
+// Where decoded rows go: the writers, each writing the rows of every array of the layout.
+// The decoding knows nothing of output formats; each writer (CSV, netCDF, the page) is a
+// RowSink, and a run hands every row and every log entry to each writer it chose (Writers).
 #pragma once
 
 #include <cstddef>
@@ -12,9 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "flysplit/text/calendar.hpp"
-#include "flysplit/read/mixed/line_fields.hpp"
 #include "flysplit/read/log_kind.hpp"
+#include "flysplit/text/calendar.hpp"
+#include "flysplit/text/text_room.hpp"
 
 namespace flysplit {
 
@@ -24,7 +24,7 @@ struct Row {
     const Instant* time = nullptr;  // null when no time is known
     std::uint64_t line = 0;         // its input line, from 1 through all inputs
     // The cells, as columns_of() names them: NaN for an empty cell, and for a cell with a
-    // text when no writer of the run reads such values (TableSink::reads_values).
+    // text when no writer of the run reads such values (RowSink::reads_values).
     std::span<const double> cells;
     // Empty, or one text per cell: a non-empty text is the cell as a writer of text may
     // copy it as it stands; an empty one leaves the writer to the double.
@@ -47,9 +47,9 @@ struct LogRecord {
     const Instant* latest = nullptr;  // the latest row time known at that line, if any
 };
 
-class TableSink {
+class RowSink {
   public:
-    virtual ~TableSink() = default;
+    virtual ~RowSink() = default;
     virtual void row(const Row& r) = 0;
     // A log entry, in line order among the rows; writers that keep no log ignore it.
     virtual void log(const LogRecord&) {}
@@ -62,12 +62,16 @@ class TableSink {
     // Whether the writer reads the value of a cell that has a text. When no writer does,
     // the decoder may leave such cells NaN (and spare reading their values).
     virtual bool reads_values() const { return true; }
+    // The file that holds the rows of `array`, for the summary; empty when none of its own.
+    virtual std::string array_file(std::size_t /*array*/) const { return {}; }
+    // The writer's own lines at the end of the summary (its file, its notes).
+    virtual std::vector<std::string> summary_lines() const { return {}; }
 };
 
 // The writers of one run, each handed everything in turn.
-class SinkSet : public TableSink {
+class Writers : public RowSink {
   public:
-    void add(std::unique_ptr<TableSink> s) { sinks_.push_back(std::move(s)); }
+    void add(std::unique_ptr<RowSink> s) { sinks_.push_back(std::move(s)); }
     void row(const Row& r) override {
         for (auto& s : sinks_) s->row(r);
     }
@@ -86,6 +90,21 @@ class SinkSet : public TableSink {
         }
         return false;
     }
+    // The first writer's that names one.
+    std::string array_file(std::size_t array) const override {
+        for (const auto& s : sinks_) {
+            std::string f = s->array_file(array);
+            if (!f.empty()) return f;
+        }
+        return {};
+    }
+    std::vector<std::string> summary_lines() const override {
+        std::vector<std::string> all;
+        for (const auto& s : sinks_) {
+            for (std::string& l : s->summary_lines()) all.push_back(std::move(l));
+        }
+        return all;
+    }
     std::vector<std::string> outputs() const override {
         std::vector<std::string> all;
         for (const auto& s : sinks_) {
@@ -95,7 +114,7 @@ class SinkSet : public TableSink {
     }
 
   private:
-    std::vector<std::unique_ptr<TableSink>> sinks_;
+    std::vector<std::unique_ptr<RowSink>> sinks_;
 };
 
 }  // namespace flysplit
