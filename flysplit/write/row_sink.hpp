@@ -47,10 +47,22 @@ struct LogRecord {
     const Instant* latest = nullptr;  // the latest row time known at that line, if any
 };
 
+// The quality flags of one row, laid out by its array's flag plan (qc/flag_plan.hpp): given
+// one row late (a spike test needs the next value), in the order of the array's rows, the
+// last row's before finish().
+struct RowFlags {
+    std::size_t array = 0;
+    std::uint64_t index = 0;  // the row's place among its array's rows, from 0
+    std::uint64_t line = 0;   // the row's input line
+    std::span<const std::uint8_t> flags;
+};
+
 class RowSink {
   public:
     virtual ~RowSink() = default;
     virtual void row(const Row& r) = 0;
+    // The flags of an earlier row; writers that write no flags ignore them.
+    virtual void flags(const RowFlags&) {}
     // A log entry, in line order among the rows; writers that keep no log ignore it.
     virtual void log(const LogRecord&) {}
     // Every row is in: make the tables complete on disk, not yet visible.
@@ -77,6 +89,9 @@ class Writers : public RowSink {
     }
     void log(const LogRecord& e) override {
         for (auto& s : sinks_) s->log(e);
+    }
+    void flags(const RowFlags& f) override {
+        for (auto& s : sinks_) s->flags(f);
     }
     void finish() override {
         for (auto& s : sinks_) s->finish();
