@@ -99,7 +99,8 @@ std::int64_t integer_field(const std::uint8_t* p, const FieldType& t) {
         }
         default: {
             const std::uint32_t v = load_u32(p, t.big_endian);
-            return t.is_signed ? static_cast<std::int32_t>(v) : v;
+            // Both arms as int64: a common type of int32 and uint32 would be unsigned.
+            return t.is_signed ? std::int64_t{static_cast<std::int32_t>(v)} : std::int64_t{v};
         }
     }
 }
