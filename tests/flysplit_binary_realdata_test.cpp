@@ -84,8 +84,8 @@ void expect_cell(const FieldType& t, const std::string& want, double cell, std::
     switch (t.encoding) {
         case Encoding::float32:
             EXPECT_TRUE(within_digits(cell, want, 7)) << where << ": " << cell;
-            EXPECT_EQ(static_cast<double>(std::strtof(std::string(text).c_str(), nullptr)), cell)
-                << where << ": the text " << text << " reads back to another float";
+            EXPECT_EQ(std::strtod(std::string(text).c_str(), nullptr), cell)
+                << where << ": the cell is not the value of its text " << text;
             break;
         case Encoding::float64:
             EXPECT_TRUE(within_digits(cell, want, 15)) << where << ": " << cell;

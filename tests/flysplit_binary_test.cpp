@@ -4,8 +4,11 @@
 // to the rows and faults that come out, in order.
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "flysplit/layout/columns.hpp"
 #include "flysplit/read/binary/binary_reader.hpp"
 #include "flysplit/read/binary/field_value.hpp"
+#include "flysplit/read/binary/float32_text.hpp"
 #include "support/run_program.hpp"
 #include "support/tob_writer.hpp"
 
@@ -99,12 +103,12 @@ TEST(FlysplitBinary, EachFieldTypeGivesItsCellAndText) {
     };
     const double nan = NAN;
     const std::vector<Case> cases = {
-        {"IEEE4", bytes_of({0xE6, 0xC1, 0xDB, 0x3E}), "0.4292137", 0.4292137f},
+        {"IEEE4", bytes_of({0xE6, 0xC1, 0xDB, 0x3E}), "0.4292137", 0.4292137},
         {"IEEE4L", bytes_of({0xFF, 0xFF, 0xFF, 0x7F}), "", nan},
-        {"IEEE4B", bytes_of({0xBC, 0xFE, 0xA9, 0xBF}), "-0.0310868", -0.0310868f},
+        {"IEEE4B", bytes_of({0xBC, 0xFE, 0xA9, 0xBF}), "-0.0310868", -0.0310868},
         // The converter prints this float as -0.0310868, which reads back to another one.
-        {"IEEE4B", bytes_of({0xBC, 0xFE, 0xA9, 0xBC}), "-0.031086795", -0.031086795f},
-        {"IEEE4", bytes_of({0xAC, 0xC5, 0x27, 0x37}), "1e-05", 1e-05f},
+        {"IEEE4B", bytes_of({0xBC, 0xFE, 0xA9, 0xBC}), "-0.031086795", -0.031086795},
+        {"IEEE4", bytes_of({0xAC, 0xC5, 0x27, 0x37}), "1e-05", 1e-05},
         {"IEEE4", bytes_of({0x00, 0x00, 0x80, 0x7F}), "", INFINITY},
         {"IEEE4B", bytes_of({0x7F, 0xFF, 0xFF, 0xFF}), "", nan},
         {"IEEE8", bytes_of({0x9A, 0x99, 0x99, 0x99, 0x99, 0x99, 0xB9, 0x3F}), "0.1", 0.1},
@@ -350,4 +354,38 @@ TEST(FlysplitBinary, ALayoutsCalibrationAndSentinelsApplyAsForTableFiles) {
     EXPECT_TRUE(std::isnan(d->cells[1])) << "a sentinel is an empty cell";
     EXPECT_EQ(d->texts[1], "");
     EXPECT_EQ(reader.next(), nullptr);
+}
+
+TEST(FlysplitBinary, Float32TextsAreTheShortestThatReadBack) {
+    // Against std::to_chars(float): random bit patterns of every range, and the short
+    // decimals that loggers write, with their neighbours; the value given is the text's.
+    std::uint64_t state = 42;
+    auto next = [&state] {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return z ^ (z >> 31);
+    };
+    std::vector<float> values = {0.4292137f,  -0.031086795f, 1e-05f, 170.0f,         8388608.0f,
+                                 16777215.0f, 0.5f,          1.0f,   7.6293945e-06f, 25.390625f};
+    for (int i = 0; i < 300000; ++i)
+        values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(next())));
+    for (int i = 0; i < 300000; ++i) {
+        const double scale = std::pow(10.0, static_cast<int>(next() % 7));
+        const float f = static_cast<float>(static_cast<double>(next() % 2000000) / scale - 1000.0);
+        values.push_back(f);
+        values.push_back(std::nextafter(f, INFINITY));
+    }
+    for (float f : values) {
+        char ours[48], want[48];
+        double v = 0;
+        const std::string_view a(
+            ours, static_cast<std::size_t>(write_float32_shortest(f, ours, v) - ours));
+        const std::string_view b(
+            want, static_cast<std::size_t>(std::to_chars(want, want + 32, f).ptr - want));
+        ASSERT_EQ(a, b) << "bits " << std::hex << std::bit_cast<std::uint32_t>(f);
+        if (std::isfinite(f)) {
+            ASSERT_EQ(v, std::strtod(std::string(a).c_str(), nullptr)) << a << " has another value";
+        }
+    }
 }

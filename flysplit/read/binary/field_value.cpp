@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "flysplit/read/binary/binary_bytes.hpp"
+#include "flysplit/read/binary/float32_text.hpp"
 #include "flysplit/read/decimal_text.hpp"
 #include "flysplit/write/shortest.hpp"
 
@@ -44,11 +45,12 @@ std::string_view written(char* room, char* end) {
     return {room, static_cast<std::size_t>(end - room)};
 }
 
-// The shortest text that reads back to the same float32 (std::to_chars gives the shortest
-// digits of a float, in the notation the double texts use).
+// The value of the float's shortest text: the same cell as that text in a table file.
 double float32_field(float f, char* room, std::string_view& text) {
-    if (std::isfinite(f)) text = written(room, std::to_chars(room, room + kDecimalTextMax, f).ptr);
-    return f;
+    if (!std::isfinite(f)) return f;
+    double v = 0;
+    text = written(room, write_float32_shortest(f, room, v));
+    return v;
 }
 
 double float64_field(double d, char* room, std::string_view& text) {
