@@ -54,7 +54,9 @@ BinaryTableReader::BinaryTableReader(const std::string& path, const BinaryHeader
     const std::uint64_t unit = h.framed() ? h.frame_size : h.record_size;
     units_ = data / unit;
     cut_bytes_ = data % unit;
-    buffer_.resize(std::max<std::size_t>(unit, kBufferBytes / unit * unit));
+    // Whole frames or records, a megabyte of them (or one), no more than the file holds.
+    buffer_.resize(static_cast<std::size_t>(std::min<std::uint64_t>(
+        std::max<std::uint64_t>(unit, kBufferBytes / unit * unit), units_ * unit)));
     geometry_ = {h.frame_size, h.frame_header_size(), h.record_size, h.kind == BinaryKind::tob3};
     counts_.frames = h.framed() ? units_ : 0;
     if (h.framed()) find_oldest_frame();
