@@ -92,7 +92,7 @@ class BinaryTableReader {
     const BinaryDecoded* emit_row(const std::uint8_t* rec, std::uint64_t offset);
 
     std::string path_;
-    const BinaryHeader& h_;
+    BinaryHeader h_;
     int fd_ = -1;
     std::uint64_t file_size_ = 0;
     std::int64_t offset_seconds_;
