@@ -71,26 +71,28 @@ char* decimal(char* out, bool negative, std::uint64_t n, int k, double& as_text)
     return write_decimal(out, negative, n, -k);
 }
 
-// Which counts of decimals k (bit k) give a decimal n / 10^k that reads back as f, and at
-// which |f| 10^k ends in exactly .5 (two nearest decimals: left to to_chars). |f| = m / 2^s;
-// with r = |f| 10^k 2^s mod 2^s, the decimal below is r / 2^s (in units of 10^-k) under f,
-// the one above 1 - r / 2^s over it; it reads back when that distance is under half the
-// spacing to the neighbour on its side (2^-s; 2^-s-1 below a power of two), or on that
-// edge when the tie goes to f's even mantissa. Every k is tested, without a branch: the
-// counts of decimals of a column's values vary, and a mispredicted loop end costs more.
+// Which counts of decimals k (bit k, First <= k <= Last) give a decimal n / 10^k that
+// reads back as f, and at which |f| 10^k ends in exactly .5 (two nearest decimals: left to
+// to_chars). |f| = m / 2^s; with r = |f| 10^k 2^s mod 2^s, the decimal below is r / 2^s (in
+// units of 10^-k) under f, the one above 1 - r / 2^s over it; it reads back when that
+// distance is under half the spacing to the neighbour on its side (2^-s; 2^-s-1 below a
+// power of two), or on that edge when the tie goes to f's even mantissa. The counts are
+// tested without a branch: a column's values have varying counts of decimals, and a
+// mispredicted loop end costs more than a few tests.
 struct Passing {
     std::uint32_t inside = 0;
     std::uint32_t ties = 0;
 };
 
+template <int First, int Last>
 Passing passing_decimals(std::uint64_t m, std::uint32_t s, bool power_of_two) {
     const std::uint64_t half = std::uint64_t{1} << (s - 1);
     const std::uint64_t mask = (half << 1) - 1;
     const int below = power_of_two ? 2 : 1;  // shift: 4 or 2 times the distance below
     const auto even = static_cast<std::uint32_t>((m & 1) == 0);
     Passing p;
-    std::uint64_t scaled = m;  // |f| 10^k 2^s, below 2^54
-    for (int k = 0; k <= kMaxDecimals; ++k, scaled *= 10) {
+    std::uint64_t scaled = m * kPow10[First];  // |f| 10^k 2^s, below 2^54
+    for (int k = First; k <= Last; ++k, scaled *= 10) {
         const std::uint64_t r = scaled & mask;
         // Selections by masks: a branch here would be mispredicted half the time.
         const std::uint64_t lower = 0 - static_cast<std::uint64_t>(r < half);
@@ -114,7 +116,14 @@ char* write_float32_shortest(float f, char* out, double& as_text) {
     const std::uint32_t s = kHighestExponent - biased;
     const bool negative = bits >> 31 != 0;
     if (s == 0) return decimal(out, negative, m, 0, as_text);  // an integer, exactly m
-    const Passing p = passing_decimals(m, s, (bits & 0x7FFFFFU) == 0);
+    // Most logger values have at most three decimals: those first.
+    const bool power_of_two = (bits & 0x7FFFFFU) == 0;
+    Passing p = passing_decimals<0, 3>(m, s, power_of_two);
+    if (p.inside == 0) {
+        const Passing more = passing_decimals<4, kMaxDecimals>(m, s, power_of_two);
+        p.inside = more.inside;
+        p.ties |= more.ties;
+    }
     // The fewest decimals that pass give the fewest digits, and their nearest decimal the
     // one to_chars gives; a tie before them leaves the choice to to_chars.
     if (p.inside == 0) return general(f, out, as_text);
