@@ -132,9 +132,7 @@ void expect_file_matches(const Expected& e) {
         ASSERT_TRUE(d->record.has_value()) << where;
         EXPECT_EQ(std::to_string(*d->record), want[1]) << where;
         for (std::size_t k = 1; k < want.size(); ++k) {
-            const int src = h.source[k];
-            const FieldType t = src >= 0 ? h.types[static_cast<std::size_t>(src)]
-                                         : FieldType{Encoding::integer, 4, false, false};
+            const FieldType t = h.table_field_type(k).value();
             expect_cell(t, want[k], d->cells[k - 1], d->texts[k - 1],
                         where + " field " + h.table.names[k]);
         }

@@ -232,6 +232,9 @@ TEST(FlysplitBinary, TheHeaderIsItsTableFileTwin) {
     EXPECT_EQ(h3.interval_ns, 5000000);
     EXPECT_EQ(h3.resolution_ns, 100000);
     EXPECT_EQ(h3.records_per_frame(), 1u);  // (28 - 12 - 4) / 8
+    EXPECT_FALSE(h3.table_field_type(0)) << "the time has no binary type";
+    EXPECT_EQ(h3.table_field_type(1)->encoding, Encoding::integer) << "RECORD";
+    EXPECT_EQ(h3.table_field_type(3)->size, 4u) << "ASCII(4)";
     EXPECT_EQ(h3.shape().kinds,
               (std::vector<ColumnMeta::Kind>{ColumnMeta::Kind::timestamp, ColumnMeta::Kind::number,
                                              ColumnMeta::Kind::number, ColumnMeta::Kind::text}));

@@ -70,6 +70,13 @@ struct BinaryHeader {
     }
     // What the header tells of the data: each field's kind, and the record interval.
     TableShape shape() const;
+    // The binary type of field i of `table` (for an output that keeps types): a TOB3
+    // frame's record number is a ULONG; none for the time.
+    std::optional<FieldType> table_field_type(std::size_t i) const {
+        if (i >= source.size() || source[i] == kFrameTime) return std::nullopt;
+        if (source[i] == kFrameRecord) return FieldType{Encoding::integer, 4, false, false};
+        return types[static_cast<std::size_t>(source[i])];
+    }
 };
 
 // The kind of file whose first bytes these are: "TOB1", "TOB2" or "TOB3" as the first
