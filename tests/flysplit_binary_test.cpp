@@ -183,9 +183,9 @@ TEST(FlysplitBinary, AnUnknownTypeIsAUsageFailureNamingTheFileTheFieldAndTheType
 
 TEST(FlysplitBinary, AMalformedHeaderFailsNamingTheLineAndTheCondition) {
     const std::vector<TobField> one = {{"x", "IEEE4"}};
-    FrameSpec small{.frame_size = 19};
-    FrameSpec interval{.frame_size = 28, .interval = "5 WEEKS"};
-    FrameSpec resolution{.frame_size = 28, .resolution = "Sec100Years"};
+    FrameShape small{.frame_size = 19};
+    FrameShape interval{.frame_size = 28, .interval = "5 WEEKS"};
+    FrameShape resolution{.frame_size = 28, .resolution = "Sec100Years"};
     struct Case {
         std::string bytes;
         std::string condition;
@@ -220,7 +220,7 @@ TEST(FlysplitBinary, AMalformedHeaderFailsNamingTheLineAndTheCondition) {
 }
 
 TEST(FlysplitBinary, TheHeaderIsItsTableFileTwin) {
-    FrameSpec s{.frame_size = 28};
+    FrameShape s{.frame_size = 28};
     const BinaryHeader h3 = parse_binary_header(
         framed_header(s, {{"x", "IEEE4", "degC", "Avg"}, {"t", "ASCII(4)"}}), "t.dat");
     EXPECT_EQ(h3.header_size, 512u);

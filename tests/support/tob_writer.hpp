@@ -36,7 +36,7 @@ inline std::string tob1_header(const std::vector<TobField>& fields) {
            header_lines(fields);
 }
 
-struct FrameSpec {
+struct FrameShape {
     std::string kind = "TOB3";
     std::uint32_t frame_size = 0;
     std::uint16_t stamp = 1000;
@@ -45,7 +45,7 @@ struct FrameSpec {
 };
 
 // A TOB2/TOB3 header of table "tf", padded with blanks to 512 bytes as loggers pad it.
-inline std::string framed_header(const FrameSpec& s, const std::vector<TobField>& fields) {
+inline std::string framed_header(const FrameShape& s, const std::vector<TobField>& fields) {
     std::string out =
         quoted_line(
             {s.kind, "ST", "CR1000X", "1", "OS", "CPU:p.cr1x", "7", "2026-01-01 00:00:00"}) +
