@@ -11,15 +11,15 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/layout_file.hpp"
-#include "flysplit/read/decode_mixed.hpp"
-#include "flysplit/read/infer.hpp"
+#include "flysplit/read/mixed/decode_mixed.hpp"
+#include "flysplit/read/mixed/infer.hpp"
 #include "flysplit/read/input.hpp"
 #include "flysplit/read/input_kind.hpp"
 #include "flysplit/summary.hpp"
 #include "flysplit/table_run.hpp"
-#include "flysplit/write/csv_writer.hpp"
-#include "flysplit/write/look_writer.hpp"
-#include "flysplit/write/netcdf_writer.hpp"
+#include "flysplit/write/csv/csv_writer.hpp"
+#include "flysplit/write/look/look_writer.hpp"
+#include "flysplit/write/netcdf/netcdf_writer.hpp"
 #include "flysplit/write/run_log.hpp"
 #include "flysplit/write/temp_files.hpp"
 #include "recio/text_field.hpp"
@@ -210,7 +210,7 @@ Layout inferred_layout(const Options& o, const std::vector<std::string>& files,
                        std::unique_ptr<InputStream>& input, bool& prepared) {
     prepared = !o.infer && copy_for_second_reading(o, *input);
     std::vector<std::string> notes;
-    Layout layout = infer_layout(*input, describe_inputs(files), &notes);
+    Layout layout = infer_layout(*input, describe_inputs(files), &notes, o.year);
     if (layout.arrays.empty()) {
         throw Failure(kUsageFailure,
                       describe_inputs(files) + ": no array found to infer a layout from");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "flysplit/layout/layout.hpp"
-#include "flysplit/read/calendar.hpp"
+#include "flysplit/text/calendar.hpp"
 #include "flysplit/write/run_log.hpp"
 
 namespace flysplit {

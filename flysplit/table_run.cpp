@@ -4,7 +4,7 @@
 #include <set>
 
 #include "flysplit/read/input.hpp"
-#include "flysplit/read/table_scan.hpp"
+#include "flysplit/read/table/table_scan.hpp"
 
 namespace flysplit {
 
@@ -117,6 +117,7 @@ void TableRun::read(const InputFile& f, TableSink& sink, Tally& tally, const Log
     std::string_view line;
     bool too_long = false;
     const bool first_file = s.files.front() == f.path;
+    TableLines lines(s.header);
     for (int no = 1; in.next(line, too_long); ++no) {
         const std::uint64_t at = ++tally.lines;
         progress.tick(at, tally.bytes + in.bytes_read());
@@ -131,6 +132,7 @@ void TableRun::read(const InputFile& f, TableSink& sink, Tally& tally, const Log
             }
             continue;
         }
+        if (passed_over(lines.next(line), at, line, tally, log, known)) continue;
         if (too_long) {
             log(at, LogKind::unreadable, "longer than " + std::to_string(kMaxLineBytes) + " bytes",
                 line, known);
@@ -142,7 +144,10 @@ void TableRun::read(const InputFile& f, TableSink& sink, Tally& tally, const Log
             continue;
         }
         if (d.time != nullptr) s.latest = *d.time;
-        if (d.warned) log(at, d.kind, d.detail, line, d.time != nullptr ? d.time : known);
+        for (std::size_t w = 0; w < d.warnings; ++w) {
+            const TableWarning& n = d.warning_room[w];
+            log(at, n.kind, n.detail, line, d.time != nullptr ? d.time : known);
+        }
         Row r;
         r.array = s.array;
         r.time = d.time;
@@ -154,6 +159,31 @@ void TableRun::read(const InputFile& f, TableSink& sink, Tally& tally, const Log
         if (d.time != nullptr) tally.add_time(*d.time);
     }
     tally.bytes += in.bytes_read();
+}
+
+// A header again inside a file: its lines are header lines; one unlike the table's is
+// logged, and the data lines after it are not the table's. True for a line so passed over.
+bool TableRun::passed_over(TableLines::Line kind, std::uint64_t at, std::string_view line,
+                           Tally& tally, const LogEntryFn& log, const Instant* known) {
+    switch (kind) {
+        case TableLines::Line::data:
+            return false;
+        case TableLines::Line::header:
+            ++tally.header_lines;
+            return true;
+        case TableLines::Line::header_differs:
+            ++tally.header_lines;
+            log(at, LogKind::header_changed,
+                "a header inside the file unlike the table's: the data lines after it are "
+                "rejected up to the table's header",
+                line, known);
+            return true;
+        case TableLines::Line::foreign_data:
+            log(at, LogKind::bad_data, "a data line after a header unlike the table's", line,
+                known);
+            return true;
+    }
+    return false;
 }
 
 // The environment lines as global attributes, each the distinct values of the tables in

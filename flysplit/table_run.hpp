@@ -12,8 +12,9 @@
 
 #include "flysplit/layout/layout.hpp"
 #include "flysplit/progress.hpp"
-#include "flysplit/read/decode_table.hpp"
+#include "flysplit/read/table/decode_table.hpp"
 #include "flysplit/read/input_kind.hpp"
+#include "flysplit/read/table/table_lines.hpp"
 #include "flysplit/summary.hpp"
 #include "flysplit/write/table_sink.hpp"
 
@@ -35,8 +36,8 @@ class TableRun {
     TableRun(const TableRun&) = delete;
     TableRun& operator=(const TableRun&) = delete;
 
-    // Reads one table file of the inputs: its header lines are counted, each data line
-    // becomes a row or a log entry.
+    // Reads one table file of the inputs: its header lines, and those of a header again
+    // inside it, are counted; each data line becomes a row or a log entry.
     void read(const InputFile& f, TableSink& sink, Tally& tally, const LogEntryFn& log,
               Progress& progress);
 
@@ -46,6 +47,8 @@ class TableRun {
   private:
     struct Stream;
     Stream* stream_of(const std::string& path);
+    static bool passed_over(TableLines::Line kind, std::uint64_t at, std::string_view line,
+                            Tally& tally, const LogEntryFn& log, const Instant* known);
     void add_environment_attributes(Layout& layout) const;
 
     std::vector<std::unique_ptr<Stream>> streams_;

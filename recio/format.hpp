@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,6 +21,10 @@
 #include "recio/items.hpp"
 
 namespace recio {
+
+namespace detail {
+struct FormatPlan;
+}
 
 class Format {
   public:
@@ -43,12 +48,16 @@ class Format {
     const std::vector<Element>& elements() const { return elements_; }
     std::size_t reversion_point() const { return reversion_; }
     const std::string& text() const { return text_; }
+    // The format laid out once for writing (format_plan.hpp); null for a format whose
+    // passes are too long to lay out, which writes walk instead.
+    const detail::FormatPlan* plan() const { return plan_.get(); }
 
   private:
     Format() = default;
     std::vector<Element> elements_;
     std::size_t reversion_ = 0;
     std::string text_;
+    std::shared_ptr<const detail::FormatPlan> plan_;
 };
 
 // Edits the items into one or more records and writes each to `unit` (kConsole for the

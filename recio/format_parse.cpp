@@ -7,6 +7,7 @@
 
 #include "recio/failure_codes.hpp"
 #include "recio/format.hpp"
+#include "recio/format_plan.hpp"
 #include "recio/stop.hpp"
 
 namespace recio {
@@ -243,6 +244,7 @@ std::optional<Format> Format::parse(std::string_view text, std::string* why) {
         }
         return std::nullopt;
     }
+    f.plan_ = detail::plan_format(f);
     return f;
 }
 

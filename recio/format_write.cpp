@@ -1,132 +1,86 @@
-// Formatted writing: items edited into fixed-column records.
-#include <algorithm>
+// Formatted writing: items edited into fixed-column records by the format's plan.
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "recio/channel.hpp"
-#include "recio/failure_codes.hpp"
 #include "recio/format.hpp"
-#include "recio/format_cursor.hpp"
+#include "recio/format_plan.hpp"
+#include "recio/format_write_walk.hpp"
 #include "recio/number_edit.hpp"
-#include "recio/stop.hpp"
 
 namespace recio {
 
 namespace {
 
-// The output record buffer: all blanks between records; `written` is the rightmost
-// column written by a field or literal.
-class OutRecord {
-  public:
-    OutRecord(int unit, std::size_t length) : unit_(unit), length_(length) {
-        if (buf_.size() < length) buf_.resize(length, ' ');
+using detail::PlanStep;
+
+// Aw: the item right-justified in w columns, or its first w characters.
+void edit_text(std::string_view text, std::size_t w, char* p) {
+    const std::size_t len = text.size();
+    if (w > len) {
+        std::memset(p, ' ', w - len);
+        std::memcpy(p + (w - len), text.data(), len);
+    } else {
+        std::memcpy(p, text.data(), w);
     }
-
-    // Reserves the `w` columns at the current column for a field, or stops with IO-27.
-    char* field(std::size_t w) {
-        if (column_ + w > length_) {
-            ERROR_STOP(kPastRecordLength,
-                       "field of record format reaches past the record length of " +
-                           std::to_string(length_) + " writing " + describe_unit(unit_));
-        }
-        char* p = buf_.data() + column_;
-        column_ += w;
-        // A field of no characters writes nothing: columns skipped before it stay out.
-        if (w > 0) written_ = std::max(written_, column_);
-        return p;
-    }
-    void skip(int n) { column_ += static_cast<std::size_t>(n); }
-    void literal(const std::string& text) {
-        std::memcpy(field(text.size()), text.data(), text.size());
-    }
-
-    // Hands the record to the channel and starts a blank one.
-    void emit() {
-        std::size_t n = written_;
-        write_record(unit_, std::string_view(buf_.data(), n));
-        std::memset(buf_.data(), ' ', n);
-        column_ = written_ = 0;
-    }
-
-    // Drops a record that is not handed on (a failure stops the run), leaving it blank.
-    ~OutRecord() { std::memset(buf_.data(), ' ', written_); }
-
-  private:
-    int unit_;
-    std::size_t length_;
-    std::size_t column_ = 0;
-    std::size_t written_ = 0;
-    static std::vector<char> buf_;  // one run, one thread: shared by every write
-};
-
-std::vector<char> OutRecord::buf_;
-
-[[noreturn]] void wrong_item(const Format::Element& e, int unit) {
-    const char* d = e.op == Format::Op::iw ? "Iw" : e.op == Format::Op::fwd ? "Fw.d" : "A";
-    ERROR_STOP(kWrongItemKind,
-               std::string("item of the wrong kind for ") + d + " writing " + describe_unit(unit));
 }
 
-void edit(OutRecord& rec, const Format::Element& e, const OutItem& item, int unit) {
-    switch (e.op) {
-        case Format::Op::a: {
-            if (item.kind != ItemKind::text) wrong_item(e, unit);
+// The item of one step, checked for its kind.
+void edit_step(detail::OutRecord& rec, const PlanStep& s, const OutItem& item) {
+    switch (s.kind) {
+        case PlanStep::Kind::fwd:
+            if (item.kind != ItemKind::real) detail::wrong_item(Format::Op::fwd, rec.unit());
+            s.fixed(item.real, static_cast<int>(s.width), s.d, rec.field(s.width));
+            return;
+        case PlanStep::Kind::iw:
+            if (item.kind != ItemKind::integer) detail::wrong_item(Format::Op::iw, rec.unit());
+            edit_integer(item.integer, static_cast<int>(s.width), rec.field(s.width));
+            return;
+        case PlanStep::Kind::aw:
+            if (item.kind != ItemKind::text) detail::wrong_item(Format::Op::aw, rec.unit());
+            edit_text(item.text, s.width, rec.field(s.width));
+            return;
+        default:  // A
+            if (item.kind != ItemKind::text) detail::wrong_item(Format::Op::a, rec.unit());
             std::memcpy(rec.field(item.text.size()), item.text.data(), item.text.size());
             return;
-        }
-        case Format::Op::aw: {
-            if (item.kind != ItemKind::text) wrong_item(e, unit);
-            std::size_t w = static_cast<std::size_t>(e.width);
-            char* p = rec.field(w);
-            std::size_t len = item.text.size();
-            if (w > len) {
-                std::memset(p, ' ', w - len);
-                std::memcpy(p + (w - len), item.text.data(), len);
-            } else {
-                std::memcpy(p, item.text.data(), w);
-            }
-            return;
-        }
-        case Format::Op::iw:
-            if (item.kind != ItemKind::integer) wrong_item(e, unit);
-            edit_integer(item.integer, e.width, rec.field(static_cast<std::size_t>(e.width)));
-            return;
-        case Format::Op::fwd:
-            if (item.kind != ItemKind::real) wrong_item(e, unit);
-            edit_fixed(item.real, e.width, e.decimals,
-                       rec.field(static_cast<std::size_t>(e.width)));
-            return;
-        default:
-            return;
     }
+}
+
+// Runs one pass of the plan from item `next` on. True when a data step found no item
+// left: the statement ends there.
+bool run_pass(detail::OutRecord& rec, const detail::FormatPlan& plan,
+              const std::vector<PlanStep>& pass, std::span<const OutItem> items,
+              std::size_t& next) {
+    for (const PlanStep& s : pass) {
+        rec.skip(static_cast<int>(s.skip));
+        if (s.kind == PlanStep::Kind::literal) {
+            std::memcpy(rec.field(s.width), plan.texts.data() + s.text, s.width);
+            continue;
+        }
+        if (next == items.size()) return true;
+        edit_step(rec, s, items[next++]);
+    }
+    return false;
 }
 
 }  // namespace
 
 void FORMAT_WRITE(int unit, const Format& format, std::span<const OutItem> items) {
-    OutRecord rec(unit, static_cast<std::size_t>(record_length(unit)));
+    const detail::FormatPlan* plan = format.plan();
+    if (plan == nullptr) {
+        detail::format_write_walking(unit, format, items);
+        return;
+    }
+    detail::OutRecord rec(unit, static_cast<std::size_t>(record_length(unit)));
     begin_statement(unit);
-    detail::FormatCursor cursor(format);
-    std::size_t next_item = 0;
-    bool took_item = false;
-    for (;;) {
-        const Format::Element* e = cursor.next(rec);
-        if (e != nullptr) {
-            if (next_item == items.size()) break;
-            edit(rec, *e, items[next_item++], unit);
-            took_item = true;
-            continue;
-        }
-        if (next_item == items.size()) break;
-        if (!took_item) {
-            ERROR_STOP(kNoDescriptorAfterReversion,
-                       "items left but record format " + format.text() +
-                           " takes none after reversion, writing " + describe_unit(unit));
-        }
-        took_item = false;
+    const std::vector<PlanStep>* pass = &plan->first;
+    bool takes_item = plan->first_takes_item;
+    std::size_t next = 0;
+    while (!run_pass(rec, *plan, *pass, items, next) && next < items.size()) {
+        if (!takes_item) detail::no_descriptor_after_reversion(format, unit);
         rec.emit();
-        cursor.revert();
+        pass = &plan->again;
+        takes_item = plan->again_takes_item;
     }
     rec.emit();
     end_statement();

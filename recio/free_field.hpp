@@ -35,6 +35,13 @@ inline Outcome FREE_READ(std::string_view record, std::initializer_list<InItem> 
     return FREE_READ(record, std::span<const InItem>(items.begin(), items.size()), branches);
 }
 
+// The same for a text readable past its end (text_field.hpp), which is read faster.
+Outcome FREE_READ(PaddedText record, std::span<const InItem> items, Branches branches = kNoBranch);
+inline Outcome FREE_READ(PaddedText record, std::initializer_list<InItem> items,
+                         Branches branches = kNoBranch) {
+    return FREE_READ(record, std::span<const InItem>(items.begin(), items.size()), branches);
+}
+
 void FREE_WRITE(int unit, std::span<const OutItem> items);
 inline void FREE_WRITE(int unit, std::initializer_list<OutItem> items) {
     FREE_WRITE(unit, std::span<const OutItem>(items.begin(), items.size()));

@@ -54,7 +54,8 @@ struct Repeat {
 
 class Reader {
   public:
-    Reader(int unit, std::string_view internal) : unit_(unit), internal_(internal) {}
+    Reader(int unit, std::string_view internal, bool padded = false)
+        : unit_(unit), internal_(internal), padded_(padded) {}
 
     Outcome run(std::span<const InItem> items, Branches branches) {
         if (!next_record()) return fail_end(branches);
@@ -139,7 +140,8 @@ class Reader {
             *item.integer = r.value;
             stop = r.end;
         } else {
-            const Parsed<double> r = parse_free_real_at(base + col_, end);
+            const Parsed<double> r = padded_ ? parse_free_real_padded(base + col_, end)
+                                             : parse_free_real_at(base + col_, end);
             if (r.status != ParseStatus::ok) return false;
             *item.real = r.value;
             stop = r.end;
@@ -275,6 +277,7 @@ class Reader {
 
     int unit_;
     std::string_view internal_;
+    bool padded_;  // the internal record is readable for kReadAhead bytes after its end
     bool internal_given_ = false;
     bool read_failed_ = false;
     std::string_view rec_;
@@ -289,6 +292,10 @@ Outcome FREE_READ(int unit, std::span<const InItem> items, Branches branches) {
 
 Outcome FREE_READ(std::string_view record, std::span<const InItem> items, Branches branches) {
     return Reader(kInternal, record).run(items, branches);
+}
+
+Outcome FREE_READ(PaddedText record, std::span<const InItem> items, Branches branches) {
+    return Reader(kInternal, record.text, true).run(items, branches);
 }
 
 }  // namespace recio

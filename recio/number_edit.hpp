@@ -24,4 +24,9 @@ void edit_integer(std::int32_t value, int w, char* out);
 //   edit_fixed(12345678.9, 10, 2) -> "**********"
 void edit_fixed(double value, int w, int d, char* out);
 
+// edit_fixed made for fields of width w with d decimals: a writer that edits many values
+// into such fields chooses it once. It gives what edit_fixed gives for that w and d.
+using FixedEdit = void (*)(double value, int w, int d, char* out);
+FixedEdit fixed_edit_for(int w, int d);
+
 }  // namespace recio

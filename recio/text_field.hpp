@@ -1,6 +1,7 @@
 // Fixed-length text fields: names and lines held blank-padded at a fixed length.
 #pragma once
 
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -24,31 +25,53 @@ inline std::size_t trimmed_size(std::string_view s) {
     return n;
 }
 
-// A text of fixed length, padded with blanks.
+// Bytes that a reader may load past the end of a text it was given as padded: values
+// near the end are then read eight characters at a time like the others.
+inline constexpr std::size_t kReadAhead = 16;
+
+// A text whose memory goes on, readable, for at least kReadAhead bytes after its end.
+struct PaddedText {
+    std::string_view text;
+};
+
+// A text of fixed length, padded with blanks. A field made with room after it keeps
+// that many more blanks behind its end, which no operation of the field touches.
 //   TextField f(5); f.assign("ab");  f.view() == "ab   ", f.trimmed() == "ab"
 //   f.assign("abcdefg");             f.view() == "abcde"
 class TextField {
   public:
-    explicit TextField(std::size_t length) : chars_(length, ' ') {}
-    TextField(std::size_t length, std::string_view text) : chars_(length, ' ') { assign(text); }
+    struct RoomAfter {
+        std::size_t bytes;
+    };
+
+    explicit TextField(std::size_t length) : chars_(length, ' '), length_(length) {}
+    TextField(std::size_t length, std::string_view text) : TextField(length) { assign(text); }
+    TextField(std::size_t length, RoomAfter room)
+        : chars_(length + room.bytes, ' '), length_(length) {}
 
     // Copies `text` in from the left, cut at the field's length, padded with blanks.
     void assign(std::string_view text) {
-        std::size_t n = text.size() < chars_.size() ? text.size() : chars_.size();
+        std::size_t n = text.size() < length_ ? text.size() : length_;
         chars_.replace(0, n, text.substr(0, n));
-        chars_.replace(n, chars_.size() - n, chars_.size() - n, ' ');
+        chars_.replace(n, length_ - n, length_ - n, ' ');
     }
-    std::string_view view() const { return chars_; }
+    std::string_view view() const { return std::string_view(chars_).substr(0, length_); }
     // The text without its trailing blanks.
     std::string_view trimmed() const { return view().substr(0, trimmed_length()); }
+    // The trimmed text as a padded text: for a field made with kReadAhead room after it.
+    PaddedText trimmed_padded() const {
+        assert(chars_.size() - length_ >= kReadAhead);
+        return PaddedText{trimmed()};
+    }
     // Position (from 1) of the last non-blank character; 0 when all blanks.
-    std::size_t trimmed_length() const { return trimmed_size(chars_); }
-    std::size_t size() const { return chars_.size(); }
+    std::size_t trimmed_length() const { return trimmed_size(view()); }
+    std::size_t size() const { return length_; }
     char* data() { return chars_.data(); }
     const char* data() const { return chars_.data(); }
 
   private:
     std::string chars_;
+    std::size_t length_;
 };
 
 // `s` without leading and trailing blanks: trim_blanks("  a b ") == "a b".

@@ -11,8 +11,9 @@ on the same file:
          fifteen files with one write() per record and edits nothing;
 
 and flysort_dated and flysort_basic on 1,000,000-line flights of their own. It reports median
-wall times, the ratios against the targets, peak memory at 100,000 and 1,000,000 lines, and a
-profile of flysort.
+wall times, the ratios against the targets, each edition against the floor on a 300,000-line
+flight, instructions per line under callgrind on 30,000-line flights, peak memory at 100,000
+and 1,000,000 lines, and a profile of flysort.
 
 Standard library only. Run through scripts/bench-flysort, which builds the programs first.
 """
@@ -40,6 +41,23 @@ FLIGHTS = {
     "cal100k": ("calibrating", 100_000, 2, "F100K.DAT"),
     "dated1m": ("dated", 1_000_000, 3, "D1M.DAT"),
     "basic1m": ("basic", 1_000_000, 4, "X090612A.DAT"),
+    "cal300k": ("calibrating", 300_000, 5, "F300K.DAT"),
+    "dated300k": ("dated", 300_000, 6, "D300K.DAT"),
+    "basic300k": ("basic", 300_000, 7, "X090612A.DAT"),
+    "cal30k": ("calibrating", 30_000, 8, "F30K.DAT"),
+    "dated30k": ("dated", 30_000, 9, "D30K.DAT"),
+    "basic30k": ("basic", 30_000, 10, "X090612A.DAT"),
+}
+
+# Goals on the 300,000-line flights and under callgrind on the 30,000-line ones.
+TARGET_FLOOR_300K = 1.25
+TARGET_INSTRUCTIONS_PER_LINE = 6000
+
+# program: (flight for the floor ratio, flight for the instruction count)
+EDITION_FLIGHTS = {
+    "flysort": ("cal300k", "cal30k"),
+    "flysort_dated": ("dated300k", "dated30k"),
+    "flysort_basic": ("basic300k", "basic30k"),
 }
 
 # The awk peer: split by ID, time columns in front, every value edited %10.2f.
@@ -256,6 +274,58 @@ def timing(contenders, rounds, work, awk_name, cal1m, awk_dir, floor_dir):
 
 
 
+def floor_ratios(programs, floor, flights, rounds, work):
+    """Each edition against the write floor on its own 300,000-line flight, alternating.
+
+    floor_tool writes the calibrating edition's record set; on the dated and basic flights it
+    is the same yardstick run on their lines."""
+    print(f"\n== Write floor: {rounds} alternating rounds, 300,000 lines ==")
+    print("  program          median wall   floor wall   ratio   target")
+    for name, prog in programs.items():
+        flight = flights[EDITION_FLIGHTS[name][0]]
+        cr10 = os.path.join(flight, FLIGHTS[EDITION_FLIGHTS[name][0]][3])
+        floor_dir = os.path.join(work, "floor300k")
+        shutil.rmtree(floor_dir, ignore_errors=True)
+        os.makedirs(floor_dir)
+        walls = {"prog": [], "floor": []}
+        for _ in range(rounds):
+            console = os.path.join(work, name + "-300k.console")
+            r = run([prog], flight, console)
+            check(name, r, console, True)
+            walls["prog"].append(r.wall)
+            console = os.path.join(work, "floor-300k.console")
+            r = run([floor, cr10, "."], floor_dir, console)
+            check("floor", r, console, True)
+            walls["floor"].append(r.wall)
+        shutil.rmtree(floor_dir, ignore_errors=True)
+        p, f = statistics.median(walls["prog"]), statistics.median(walls["floor"])
+        verdict = "meets" if p / f <= TARGET_FLOOR_300K else "MISSES"
+        print(f"  {name:15s} {p:9.3f} s {f:10.3f} s {p / f:7.2f}   <= {TARGET_FLOOR_300K}  {verdict}")
+
+
+def instructions_per_line(programs, flights, work):
+    """Instructions per CR10 line under callgrind, each edition on its 30,000-line flight."""
+    valgrind = shutil.which("valgrind")
+    if not valgrind:
+        print("\n  (no valgrind: instructions per line not counted)")
+        return
+    print("\n== Instructions per line (callgrind, 30,000 lines) ==")
+    for name, prog in programs.items():
+        key = EDITION_FLIGHTS[name][1]
+        log = os.path.join(work, name + "-callgrind.log")
+        out = os.path.join(work, name + "-callgrind.out")
+        with open(os.path.join(work, name + "-callgrind.console"), "wb") as console:
+            subprocess.run([valgrind, "--tool=callgrind", "--callgrind-out-file=" + out,
+                            "--log-file=" + log, prog], cwd=flights[key], stdout=console,
+                           stderr=subprocess.STDOUT, check=True)
+        with open(log) as f:
+            m = re.search(r"Collected : (\d+)", f.read())
+        os.remove(out)
+        per_line = int(m.group(1)) / FLIGHTS[key][1]
+        verdict = "meets" if per_line <= TARGET_INSTRUCTIONS_PER_LINE else "MISSES"
+        print(f"  {name:15s} {per_line:8,.0f}   target <= {TARGET_INSTRUCTIONS_PER_LINE:,}  {verdict}")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     ap.add_argument("--build", default=os.environ.get("FLYSORT_BUILD",
@@ -304,6 +374,11 @@ def main():
     ]
     if args.rounds > 0:
         timing(contenders, args.rounds, work, awk_name, cal1m, awk_dir, floor_dir)
+
+    editions = {"flysort": flysort, "flysort_dated": dated, "flysort_basic": basic}
+    if args.rounds > 0:
+        floor_ratios(editions, floor, flights, args.rounds, work)
+    instructions_per_line(editions, flights, work)
 
     print("\n== Peak memory of flysort ==")
     rss = {}

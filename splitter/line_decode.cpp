@@ -12,6 +12,10 @@ bool read_line_id(std::string_view line, std::int32_t& id) {
     return recio::FREE_READ(line, {id}, recio::kErrBranch) == recio::Outcome::done;
 }
 
+bool read_line_id(recio::PaddedText line, std::int32_t& id) {
+    return recio::FREE_READ(line, {id}, recio::kErrBranch) == recio::Outcome::done;
+}
+
 LineOutcome line_outcome(recio::Outcome read) {
     switch (read) {
         case recio::Outcome::done:
@@ -25,6 +29,10 @@ LineOutcome line_outcome(recio::Outcome read) {
 }
 
 LineOutcome read_line_values(std::string_view line, std::span<const recio::InItem> items) {
+    return line_outcome(recio::FREE_READ(line, items, recio::kEndErrBranches));
+}
+
+LineOutcome read_line_values(recio::PaddedText line, std::span<const recio::InItem> items) {
     return line_outcome(recio::FREE_READ(line, items, recio::kEndErrBranches));
 }
 

@@ -55,11 +55,12 @@ struct RunState {
 
     double factors[4][kMeasured] = {};  // factor j of calibration file k: factors[k][j]
 
-    recio::TextField line{512};
+    // Room after the line lets the reader load the last values eight characters at a time.
+    recio::TextField line{512, recio::TextField::RoomAfter{recio::kReadAhead}};
     // The line buffer without its trailing blanks, set for each line read. Free-field
     // reads of the buffer see the same values either way; this spares passing over the
     // blanks on every read.
-    std::string_view record;
+    recio::PaddedText record;
 
     // Counters.
     std::int32_t line_no = 0;         // CR10 lines read, the current one included

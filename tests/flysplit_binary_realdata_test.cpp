@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "flysplit/layout/columns.hpp"
-#include "flysplit/layout/quoted_fields.hpp"
 #include "flysplit/read/binary/binary_reader.hpp"
-#include "flysplit/read/table_time.hpp"
+#include "flysplit/read/table/quoted_fields.hpp"
+#include "flysplit/read/table/table_time.hpp"
 #include "support/real_data.hpp"
 
 using namespace flysplit;

@@ -16,7 +16,7 @@
 #include "flysplit/layout/columns.hpp"
 #include "flysplit/read/binary/binary_reader.hpp"
 #include "flysplit/read/binary/field_value.hpp"
-#include "flysplit/read/binary/float32_text.hpp"
+#include "flysplit/text/float32_text.hpp"
 #include "support/run_program.hpp"
 #include "support/tob_writer.hpp"
 

@@ -9,7 +9,7 @@
 #include <random>
 #include <string>
 
-#include "flysplit/read/calendar.hpp"
+#include "flysplit/text/calendar.hpp"
 
 using namespace flysplit;
 

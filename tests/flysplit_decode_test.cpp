@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/read/decode_mixed.hpp"
+#include "flysplit/read/mixed/decode_mixed.hpp"
 
 using namespace flysplit;
 

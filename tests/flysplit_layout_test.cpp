@@ -2,7 +2,10 @@
 // and the key named.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
 #include <string>
+#include <vector>
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/columns.hpp"
@@ -103,6 +106,46 @@ TEST(FlysplitLayout, FactorFileOneFactorPerLineBesideTheLayout) {
                             dir.path().string());
     EXPECT_EQ(l.arrays.at(0).factors, (std::vector<double>{0.5, 2.0, 15.0}));
     EXPECT_FALSE(l.arrays.at(0).keep_raw);
+}
+
+// A factor is the nearest double to its text, whatever its digit count: the 21st digit of
+// 1.00000000000000011103 lifts it past the midpoint between 1 and the next double.
+TEST(FlysplitLayout, FactorFileValuesAreTheNearestDoubles) {
+    const double above_one = std::nextafter(1.0, 2.0);
+    const struct {
+        const char* text;
+        std::vector<double> want;
+    } cases[] = {
+        {"1.00000000000000011103\n", {above_one}},
+        {"1.00000000000000011102\n", {1.0}},
+        {"+1.00000000000000011103E0 gain\n", {above_one}},
+        {"100000000000000011103D-20\n", {above_one}},
+        {"1000000000000000111.03-18\n", {above_one}},
+        {"2*1.00000000000000011103\n", {above_one}},
+        {"0.1\n-2.5-1\n3\n", {0.1, -0.25, 3.0}},
+    };
+    ScratchDir dir("layout_cal_digits");
+    for (const auto& c : cases) {
+        write_file(dir / "cal.txt", c.text);
+        const std::string columns(c.want.size() > 1 ? "3" : "1");
+        Layout l =
+            parse_layout("[9]\nvalues = " + columns + "\ncalibration = { file = \"cal.txt\" }\n",
+                         "t.toml", dir.path().string());
+        const std::vector<double>& got = l.arrays.at(0).factors;
+        EXPECT_EQ(got, c.want) << "factor file: " << c.text
+                               << "first factor read: " << std::setprecision(17) << got.at(0);
+    }
+}
+
+// --show-layout prints a factor read from a file as the shortest text of its double.
+TEST(FlysplitLayout, FactorFromAFileIsPrintedInFull) {
+    ScratchDir dir("layout_cal_print");
+    write_file(dir / "cal.txt", "1.00000000000000011103\n");
+    Layout l = parse_layout("[9]\nvalues = 1\ncalibration = { file = \"cal.txt\" }\n", "t.toml",
+                            dir.path().string());
+    const std::string text = layout_to_toml(l);
+    EXPECT_NE(text.find("factors = [1.0000000000000002]"), std::string::npos) << text;
+    EXPECT_EQ(parse_layout(text, "back.toml", ".").arrays.at(0).factors, l.arrays.at(0).factors);
 }
 
 // The built-in layouts hold the editions' arrays and value counts.

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/write/look_writer.hpp"
+#include "flysplit/write/look/look_writer.hpp"
 #include "support/run_program.hpp"
 
 using namespace testsupport;

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/write/look_array.hpp"
-#include "flysplit/write/look_json.hpp"
-#include "flysplit/write/look_writer.hpp"
+#include "flysplit/write/look/look_array.hpp"
+#include "flysplit/write/look/look_json.hpp"
+#include "flysplit/write/look/look_writer.hpp"
 #include "support/run_program.hpp"
 
 using namespace flysplit;
@@ -188,6 +188,44 @@ TEST(FlysplitLookDecimation, SentinelsAreCountedByKind) {
     EXPECT_EQ(look.cell(0, 0).missing, 2u);
     EXPECT_EQ(look.cell(0, 0).over, 2u);
     EXPECT_EQ(look.cell(0, 0).m4.count, 1u);
+}
+
+// Memory does not grow with the columns past the cell budget: a page of many columns gets
+// fewer buckets per column, a page of a few hundred the full count.
+TEST(FlysplitLookDecimation, ManyColumnsShareABoundedNumberOfCells) {
+    const struct {
+        std::size_t columns, buckets;
+    } cases[] = {
+        {1, 2000},   {112, 2000}, {256, 2000}, {257, 1992},
+        {512, 1000}, {9998, 50},  {300000, 2}, {5000000, 2},
+    };
+    for (const auto& c : cases) {
+        const std::size_t b = look_buckets(c.columns);
+        EXPECT_EQ(b, c.buckets) << c.columns << " columns";
+        EXPECT_EQ(b % 2, 0u) << c.columns << " columns";
+        if (b > 2) {
+            EXPECT_LE(b * c.columns, LookWriter::kLookCells) << c.columns << " columns";
+        }
+    }
+}
+
+// The page's writer gives every array of a wide layout the bounded grid.
+TEST(FlysplitLookDecimation, AWideLayoutGetsFewerBucketsPerArray) {
+    Layout layout;
+    for (int id : {1, 2}) {
+        ArrayLayout a = one_column();
+        a.id = id;
+        a.name = std::to_string(id);
+        a.columns.clear();
+        for (int i = 0; i < 4999; ++i) a.columns.push_back("c" + std::to_string(i));
+        a.values = static_cast<int>(a.columns.size());
+        layout.arrays.push_back(a);
+    }
+    ScratchDir dir("fs_look_wide");
+    LookWriter page(layout, dir.path().string(), "wide", {});
+    EXPECT_EQ(page.buckets(), 50u);
+    ArrayLook look(layout.arrays[0], page.buckets());
+    EXPECT_LE(look.grid().size() * look.columns() * 2, LookWriter::kLookCells);
 }
 
 TEST(FlysplitLookIntervals, MedianAndGaps) {

@@ -99,6 +99,19 @@ TEST(FlysplitMetadataLayout, ErrorsNameFileLineAndKey) {
         {"[1]\ncolumns = [\"a\",\n { name = \"t\", units = \"m s-1 +\" }]\n",
          "t.toml:3: 1.columns.units: 'm s-1 +' is no unit"},
         {"[1]\ncolumns = [{ name = \"t\", units = \"\" }]\n", "t.toml:2: 1.columns.units: must be"},
+        // Times that UDUNITS-2 takes but readers cannot decode.
+        {"[1]\ncolumns = [{ name = \"t\", units = \"s since 1970-99-99\" }]\n",
+         "t.toml:2: 1.columns.units: 's since 1970-99-99': 1970-99-99 is no date"},
+        {"[1]\ncolumns = [{ name = \"t\", units = \"d since 2001-02-29\" }]\n",
+         "'d since 2001-02-29': 2001-02-29 is no date"},
+        {"[1]\ncolumns = [{ name = \"t\", units = \"years since 2000-01-01\" }]\n",
+         "'years since 2000-01-01': years is no time unit that readers decode"},
+        {"[1]\ncolumns = [{ name = \"t\", units = \"s @ 1970-01-01\" }]\n",
+         "'s @ 1970-01-01': a time needs the form <unit> since"},
+        {"[1]\ncolumns = [{ name = \"t\", units = \"s since 1970-01-01 23:60\" }]\n",
+         "'s since 1970-01-01 23:60': the time of day is no time"},
+        {"[1]\ncolumns = [{ name = \"t\", long_name = \"a\\u0000b\" }]\n",
+         "t.toml:2: 1.columns.long_name: must be printable text"},
         {"[1]\ncolumns = [{ name = \"t\", units = 1 }]\n", "1.columns.units: wrong type"},
         {"[1]\ncolumns = [{ name = \"t\", colour = \"red\" }]\n", "1.columns.colour: unknown key"},
         {"[1]\ncolumns = [{ units = \"m\" }]\n",
@@ -145,6 +158,16 @@ TEST(FlysplitMetadataLayout, ErrorsNameFileLineAndKey) {
         {"[attributes]\n\"my title\" = \"x\"\n[1]\nvalues = 1\n",
          "t.toml:2: attributes.my title: an attribute name is"},
         {"attributes = 3\n[1]\nvalues = 1\n", "t.toml:1: attributes: wrong type"},
+        // Names the netCDF library keeps; control characters in texts (line ends and tabs
+        // pass, as in column metadata).
+        {"[attributes]\n_NCProperties = \"x\"\n[1]\nvalues = 1\n",
+         "t.toml:2: attributes._NCProperties: names that start with _ are kept for the netCDF"},
+        {"[attributes]\n_FillValue = 1\n[1]\nvalues = 1\n", "attributes._FillValue: names that"},
+        {"[attributes]\n_x = 1\n[1]\nvalues = 1\n", "t.toml:2: attributes._x: names that"},
+        {"[attributes]\ntitle = \"x\\u0000y\"\n[1]\nvalues = 1\n",
+         "t.toml:2: attributes.title: must be printable text"},
+        {"[attributes]\ntitle = \"a\\rb\"\n[1]\nvalues = 1\n",
+         "t.toml:2: attributes.title: must be printable text"},
     };
     for (const auto& [text, expected] : cases) {
         std::string got = layout_error(text);
@@ -153,10 +176,31 @@ TEST(FlysplitMetadataLayout, ErrorsNameFileLineAndKey) {
 }
 
 TEST(FlysplitMetadataLayout, UnitsUdunitsAccepts) {
-    for (const char* units : {"degC", "percent", "W m-2", "m s-1", "hPa", "1", "degrees_north",
-                              "seconds since 1970-01-01 00:00:00"}) {
+    for (const char* units :
+         {"degC", "percent", "W m-2", "m s-1", "hPa", "1", "degrees_north",
+          "seconds since 1970-01-01 00:00:00", "s since 1970-01-01", "days since 2000-02-29",
+          "hours since 1970-1-1", "ms since 1970-01-01 00:00:00.5",
+          "seconds since 1970-01-01T00:00:00Z", "seconds since 1970-01-01 00:00:00 UTC",
+          "s since 1970-01-01 00:00:00 +01:00"}) {
         std::string text =
             std::string("[1]\ncolumns = [{ name = \"a\", units = \"") + units + "\" }]\n";
         EXPECT_EQ(layout_error(text), "") << units;
     }
+}
+
+// Tabs and line ends stand in texts of both kinds; the number of attributes is bounded.
+TEST(FlysplitMetadataLayout, TextRuleAndAttributeCount) {
+    EXPECT_EQ(layout_error("[attributes]\nsummary = \"a\\tb\\nc\"\n[1]\ncolumns = [{ name = "
+                           "\"t\", long_name = \"a\\tb\\nc\" }]\n"),
+              "");
+    const auto attributes = [](std::size_t n) {
+        std::string text = "[attributes]\n";
+        for (std::size_t i = 0; i < n; ++i) text += "a" + std::to_string(i) + " = 1\n";
+        return text + "[1]\nvalues = 1\n";
+    };
+    EXPECT_EQ(layout_error(attributes(10000)), "");
+    EXPECT_NE(layout_error(attributes(10001))
+                  .find("t.toml:1: attributes: 10001 attributes: at "
+                        "most 10000"),
+              std::string::npos);
 }

@@ -2,7 +2,7 @@
 // rows around it (-180 to 180, or 0 to 360).
 #include <gtest/gtest.h>
 
-#include "flysplit/write/netcdf_position.hpp"
+#include "flysplit/write/netcdf/netcdf_position.hpp"
 
 using flysplit::interpolate_longitude;
 

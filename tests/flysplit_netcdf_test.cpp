@@ -261,7 +261,7 @@ TEST(FlysplitNetcdf, UsageErrors) {
     write_case(dir, "[1]\ncolumns = [\"a-b\", \"a_b\"]\n", "1,2,3\n", "{}");
     RunResult r = flysplit(dir, {"--layout", "layout.toml", "--format", "netcdf", "in.dat"});
     EXPECT_EQ(r.exit_status, 2);
-    EXPECT_NE(r.err.find("layout.toml: two columns make the netCDF variable 1_a_b"),
+    EXPECT_NE(r.err.find("layout.toml: two columns make the netCDF variable v1_a_b"),
               std::string::npos)
         << r.err;
     EXPECT_FALSE(file_exists(dir / "in.nc"));

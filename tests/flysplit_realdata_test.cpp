@@ -32,7 +32,7 @@ std::string station_layout() {
 }
 
 RunResult split_real(const ScratchDir& dir, const std::string& file, bool with_layout) {
-    std::vector<std::string> args{"-o", "out", (kRealData / file).string()};
+    std::vector<std::string> args{"-o", "out", real_file(file).string()};
     if (with_layout) {
         write_file(dir / "wx.toml", station_layout());
         args.insert(args.begin(), {"--layout", "wx.toml"});
@@ -63,7 +63,7 @@ void expect_cells_match(const std::vector<std::string>& source,
 }  // namespace
 
 TEST(FlysplitRealData, StationAcrossTheYearRoll) {
-    if (real_data_missing()) GTEST_SKIP() << "no real data beside the repository";
+    if (real_file_missing("cr10x_wx_101_yearroll_excerpt.dat")) GTEST_SKIP() << "real data missing";
     ScratchDir dir("fs_real_roll");
     RunResult r = split_real(dir, "cr10x_wx_101_yearroll_excerpt.dat", true);
     ASSERT_EQ(r.exit_status, 0) << r.err;
@@ -84,12 +84,13 @@ TEST(FlysplitRealData, StationAcrossTheYearRoll) {
     EXPECT_EQ(read_file(dir / "out/cr10x_wx_101_yearroll_excerpt_log.csv"),
               crlf({"line,kind,id,detail,text"}));
     std::vector<std::string> source =
-        lines_of(read_file(kRealData / "cr10x_wx_101_yearroll_excerpt.dat"));
+        lines_of(read_file(real_file("cr10x_wx_101_yearroll_excerpt.dat")));
     expect_cells_match(source, {rows.begin() + 1, rows.end()}, 4);
 }
 
 TEST(FlysplitRealData, StationTruncatedLastRecordAndSentinels) {
-    if (real_data_missing()) GTEST_SKIP() << "no real data beside the repository";
+    if (real_file_missing("cr10x_wx_101_tail_truncated_excerpt.dat"))
+        GTEST_SKIP() << "real data missing";
     ScratchDir dir("fs_real_tail");
     RunResult r = split_real(dir, "cr10x_wx_101_tail_truncated_excerpt.dat", true);
     ASSERT_EQ(r.exit_status, 0) << r.err;
@@ -101,7 +102,7 @@ TEST(FlysplitRealData, StationTruncatedLastRecordAndSentinels) {
         lines_of(read_file(dir / "out/cr10x_wx_101_tail_truncated_excerpt_wx.csv"));
     ASSERT_EQ(rows.size(), 200u);
     std::vector<std::string> source =
-        lines_of(read_file(kRealData / "cr10x_wx_101_tail_truncated_excerpt.dat"));
+        lines_of(read_file(real_file("cr10x_wx_101_tail_truncated_excerpt.dat")));
     expect_cells_match(source, {rows.begin() + 1, rows.end()}, 4);
     std::size_t empty_cells = 0;
     for (const std::string& row : rows) {
@@ -115,7 +116,7 @@ TEST(FlysplitRealData, StationTruncatedLastRecordAndSentinels) {
 }
 
 TEST(FlysplitRealData, MultiArrayFileByInferredLayout) {
-    if (real_data_missing()) GTEST_SKIP() << "no real data beside the repository";
+    if (real_file_missing("cr10x_multi_id_10rows.dat")) GTEST_SKIP() << "real data missing";
     ScratchDir dir("fs_real_multi");
     RunResult r = split_real(dir, "cr10x_multi_id_10rows.dat", false);
     ASSERT_EQ(r.exit_status, 0) << r.err;
@@ -124,7 +125,7 @@ TEST(FlysplitRealData, MultiArrayFileByInferredLayout) {
         << r.out;
     const std::pair<const char*, std::size_t> tables[] = {
         {"201", 1}, {"203", 6}, {"204", 2}, {"210", 1}};
-    std::vector<std::string> source = lines_of(read_file(kRealData / "cr10x_multi_id_10rows.dat"));
+    std::vector<std::string> source = lines_of(read_file(real_file("cr10x_multi_id_10rows.dat")));
     for (const auto& [id, n] : tables) {
         std::vector<std::string> rows =
             lines_of(read_file(dir / ("out/cr10x_multi_id_10rows_" + std::string(id) + ".csv")));

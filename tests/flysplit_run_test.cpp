@@ -394,3 +394,26 @@ TEST(FlysplitRun, NulAndSlashComeFirst) {
               "8,bad_data,7,a slash in value 4,\"7,1,2,3, /\"",
               "9,short_line,7,2 of 3 values after the ID,\"7,1,2\""}));
 }
+
+// Inference checks its reading of the time fields against the lines: a first value that
+// looks like an hhmm but has no day to go with it is read as a value, and stderr says why.
+TEST(FlysplitRun, InferenceKeepsTheLinesItsTimeFieldsWouldReject) {
+    const std::pair<const char*, long> cases[] = {
+        {"5,100.0,1200,7\n5,100.0,1200,7\n5,100.0,1200,7\n5,100.0,1200,7\n5,100.0,1200,7\n", 5},
+        // Genuine time fields: each line a row with its time.
+        {"101,2024,366,2330,13.01\n101,2024,366,2400,12.9\n101,2025,1,30,12.8\n", 3},
+    };
+    for (const auto& [input, rows] : cases) {
+        ScratchDir dir("fs_infer_check");
+        RunResult r = run_flysplit(dir, "", input);
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        EXPECT_EQ(summary_counts(r.out).rows, rows) << r.out;
+    }
+    ScratchDir dir("fs_infer_note");
+    RunResult r = run_flysplit(dir, "", cases[0].first);
+    EXPECT_NE(r.err.find("flysplit: ID 5: read without time fields: with hhmm at value 1 the "
+                         "split would reject 5 of its 5 sampled lines (no_year)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(read_file(dir / "in_5.csv").substr(0, 14), "time,v1,v2,v3\r");
+}

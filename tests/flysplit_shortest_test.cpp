@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "flysplit/write/shortest.hpp"
+#include "flysplit/text/shortest.hpp"
 
 using namespace flysplit;
 

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/layout/logger_units.hpp"
-#include "flysplit/layout/quoted_fields.hpp"
-#include "flysplit/layout/table_header.hpp"
-#include "flysplit/read/table_number.hpp"
-#include "flysplit/read/table_time.hpp"
+#include "flysplit/layout/cf_names.hpp"
+#include "flysplit/read/table/logger_units.hpp"
+#include "flysplit/text/printable_text.hpp"
+#include "flysplit/read/table/quoted_fields.hpp"
+#include "flysplit/read/table/table_header.hpp"
+#include "flysplit/read/table/table_number.hpp"
+#include "flysplit/read/table/table_time.hpp"
 
 using namespace flysplit;
 
@@ -118,18 +120,64 @@ TEST(TableFields, SplitAsRfc4180) {
     EXPECT_FALSE(s.split("\"open,1")) << "a quote not closed";
 }
 
-TEST(TableFields, SafeVariableNames) {
+// CF's naming rule changes only what it requires: runs of other characters, a first
+// character that is no letter; underscores as written stay.
+TEST(CfNames, PartsChangeOnlyWhatTheRuleRequires) {
     const std::pair<const char*, const char*> cases[] = {
         {"Teros(1,1)", "Teros_1_1"},
         {"DiffVolt_Avg(1)", "DiffVolt_Avg_1"},
         {"T air", "T_air"},
-        {"1st", "v1st"},
+        {"1st", "1st"},
+        {"9z", "9z"},
         {"Ux", "Ux"},
+        {"a__b", "a__b"},
+        {"d_", "d_"},
+        {"_d", "_d"},
         {"°C", "C"},
+        {"a°b", "a_b"},
+        {"(x)", "x"},
         {"", "v"},
+        {"()", "v"},
         {"a--b", "a_b"},
+        {"a_(b", "a__b"},
+        {"a\x01"
+         "b",
+         "a_b"},
     };
-    for (const auto& [in, want] : cases) EXPECT_EQ(safe_variable_name(in), want) << in;
+    for (const auto& [in, want] : cases) EXPECT_EQ(cf_name_part(in), want) << "part " << in;
+}
+
+TEST(CfNames, WholeNamesStartWithALetter) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"201_v1", "v201_v1"}, {"_a", "v_a"},  {"wx_air_t", "wx_air_t"},
+        {"tab_9z", "tab_9z"},  {"Z_1", "Z_1"}, {"", "v"},
+    };
+    for (const auto& [in, want] : cases) EXPECT_EQ(cf_name(in), want) << "name " << in;
+}
+
+// Header texts as a layout holds them: bytes that are no UTF-8 and control characters as
+// U+FFFD, valid UTF-8 as it stands.
+TEST(TableFields, HeaderTextsArePrintableUtf8) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+        {"caf\xe9", "caf\xef\xbf\xbd"},
+        {"a\x01"
+         "b",
+         "a\xef\xbf\xbd"
+         "b"},
+        {"a\tb",
+         "a\xef\xbf\xbd"
+         "b"},
+        {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},
+        {"\xe2\x82", "\xef\xbf\xbd\xef\xbf\xbd"},
+        {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+    };
+    for (const auto& [in, want] : cases) {
+        EXPECT_EQ(printable_text(in), want) << "text " << in;
+        EXPECT_FALSE(has_control(printable_text(in))) << "text " << in;
+    }
+    EXPECT_EQ(valid_utf8("a\x01\xe9"), "a\x01\xef\xbf\xbd");
 }
 
 TEST(TableTime, FractionsOfAnyWidthAndNone) {

@@ -52,9 +52,9 @@ RunResult flysplit(const ScratchDir& dir, std::vector<std::string> args) {
 }  // namespace
 
 TEST(FlysplitTableRealData, EddyCovarianceAt20Hz) {
-    if (real_data_missing()) GTEST_SKIP() << "no real data beside the repository";
+    if (real_file_missing("cr3000_ts_above_20hz_excerpt.dat")) GTEST_SKIP() << "real data missing";
     ScratchDir dir("fs_real_ts");
-    const fs::path file = kRealData / "cr3000_ts_above_20hz_excerpt.dat";
+    const fs::path file = real_file("cr3000_ts_above_20hz_excerpt.dat");
     RunResult r = flysplit(dir, {"-o", "out", "--stem", "ec", file.string()});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.out.find("3004 lines read (0.3 MB, 1 file): 3000 rows, 0 rejected, 4 header lines"),
@@ -87,9 +87,9 @@ TEST(FlysplitTableRealData, EddyCovarianceAt20Hz) {
 }
 
 TEST(FlysplitTableRealData, SapFlowEvery15Minutes) {
-    if (real_data_missing()) GTEST_SKIP() << "no real data beside the repository";
+    if (real_file_missing("cr1000_sapflow.dat")) GTEST_SKIP() << "real data missing";
     ScratchDir dir("fs_real_sap");
-    const fs::path file = kRealData / "cr1000_sapflow.dat";
+    const fs::path file = real_file("cr1000_sapflow.dat");
     RunResult r = flysplit(dir, {"-o", "out", "--stem", "sap", file.string()});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.out.find("1380 lines read (0.2 MB, 1 file): 1376 rows, 0 rejected, 4 header lines"),
@@ -123,12 +123,14 @@ TEST(FlysplitTableRealData, SapFlowEvery15Minutes) {
 }
 
 TEST(FlysplitTableRealData, BothTablesAndAMixedArrayFileInOneRun) {
-    if (real_data_missing()) GTEST_SKIP() << "no real data beside the repository";
+    if (real_file_missing("cr1000_sapflow.dat") || real_file_missing("cr10x_multi_id_10rows.dat") ||
+        real_file_missing("cr3000_ts_above_20hz_excerpt.dat"))
+        GTEST_SKIP() << "real data missing";
     ScratchDir dir("fs_real_all");
     RunResult r = flysplit(
-        dir, {"-o", "out", "--stem", "all", (kRealData / "cr10x_multi_id_10rows.dat").string(),
-              (kRealData / "cr1000_sapflow.dat").string(),
-              (kRealData / "cr3000_ts_above_20hz_excerpt.dat").string()});
+        dir, {"-o", "out", "--stem", "all", real_file("cr10x_multi_id_10rows.dat").string(),
+              real_file("cr1000_sapflow.dat").string(),
+              real_file("cr3000_ts_above_20hz_excerpt.dat").string()});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.out.find("4394 lines read (0.5 MB, 3 files): 4386 rows, 0 rejected, 8 header "
                          "lines"),
@@ -143,12 +145,14 @@ TEST(FlysplitTableRealData, BothTablesAndAMixedArrayFileInOneRun) {
 // The netCDF file of both tables, read back by independent readers: ncdump for the
 // header (units, names, cell methods), Python's netCDF4 for values and times.
 TEST(FlysplitTableRealData, NetcdfCarriesUnitsNamesAndTimes) {
-    if (real_data_missing()) GTEST_SKIP() << "no real data beside the repository";
+    if (real_file_missing("cr1000_sapflow.dat") ||
+        real_file_missing("cr3000_ts_above_20hz_excerpt.dat"))
+        GTEST_SKIP() << "real data missing";
     if (!fs::exists("/usr/bin/ncdump")) GTEST_SKIP() << "no ncdump (netcdf-bin)";
     ScratchDir dir("fs_real_nc");
     RunResult r = flysplit(dir, {"-o", "out", "--stem", "both", "--format", "csv,netcdf",
-                                 (kRealData / "cr1000_sapflow.dat").string(),
-                                 (kRealData / "cr3000_ts_above_20hz_excerpt.dat").string()});
+                                 real_file("cr1000_sapflow.dat").string(),
+                                 real_file("cr3000_ts_above_20hz_excerpt.dat").string()});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     RunResult h = run_program("/usr/bin/ncdump", dir.path(), "", {}, {"-h", "out/both.nc"});
     ASSERT_EQ(h.exit_status, 0) << h.err;

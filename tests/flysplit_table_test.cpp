@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/real_data.hpp"
 #include "support/run_program.hpp"
 
 using namespace testsupport;
@@ -261,6 +262,60 @@ TEST(FlysplitTable, InferPrintsTheLayoutTheHeaderImplies) {
         << run.out;
 }
 
+// A layout --infer prints always loads, and a run takes it: texts of a header that are no
+// UTF-8 or hold control characters are read as U+FFFD, in the printed layout as in the run.
+TEST(FlysplitTable, EveryInferredLayoutLoads) {
+    const std::string header_rows = "\"2024-03-01 00:15:00\",1,1";
+    struct Case {
+        const char* what;
+        std::string name;  // of the input file
+        std::string file;
+    };
+    std::vector<Case> cases = {
+        {"environment not UTF-8, a control character in it", "t.dat",
+         "\"TOA5\",\"St\xf6rtebeker\",\"CR1000\",\"1\",\"OS\",\"p\x01q.CR1\",\"7\",\"met\"\r\n" +
+             crlf(with(one_field(), {header_rows}))},
+        {"field name with a control character", "t.dat",
+         toa5("met", with(one_field("a\x01"
+                                    "b"),
+                          {header_rows}))},
+        {"field name and units not UTF-8", "t.dat",
+         toa5("met", with(one_field("T\xb0"
+                                    "C",
+                                    "\xb0"
+                                    "C"),
+                          {header_rows}))},
+        {"table name not UTF-8, with a control character", "t.dat",
+         toa5("t\xe9\x02n", with(one_field(), {header_rows}))},
+        {"a tab in a field name", "t.dat", toa5("met", with(one_field("a\tb"), {header_rows}))},
+        {"mixed-array file of a name that is no UTF-8", "m\xe9.dat", "5,2024,62,0,1.5\n"},
+    };
+    if (!real_data_missing()) {
+        for (const auto& e : fs::directory_iterator(kRealData)) {
+            if (e.path().extension() == ".dat") {
+                cases.push_back({"real file", e.path().filename().string(), read_file(e.path())});
+            }
+        }
+        for (const char* f :
+             {"TOA5_TOB1_full9_2026_02_19_0945.dat", "TOA5_TOB3_long19_2026_02_19_0946.dat",
+              "TOA5_TOB3_partial3_2026_02_20_1307.dat"}) {
+            cases.push_back({"real file", f, read_file(kRealData / "tob" / f)});
+        }
+    }
+    for (const Case& c : cases) {
+        ScratchDir dir("fs_infer_loads");
+        write_file(dir / c.name, c.file);
+        RunResult infer = flysplit(dir, {"--infer", c.name});
+        ASSERT_EQ(infer.exit_status, 0) << c.what << " " << c.name << ": " << infer.err;
+        write_file(dir / "l.toml", infer.out);
+        RunResult show = flysplit(dir, {"--layout", "l.toml", "--show-layout"});
+        EXPECT_EQ(show.exit_status, 0) << c.what << " " << c.name << ": the layout printed:\n"
+                                       << infer.out << "does not load: " << show.err;
+        RunResult run = flysplit(dir, {"--layout", "l.toml", "-q", "-o", "out", c.name});
+        EXPECT_EQ(run.exit_status, 0) << c.what << " " << c.name << ": " << run.err;
+    }
+}
+
 TEST(FlysplitTable, BadTableFilesNameTheFile) {
     struct Case {
         const char* what;
@@ -290,6 +345,38 @@ TEST(FlysplitTable, TableNamesMakeSafeFileNames) {
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_TRUE(file_exists(dir / "out/t_table.._up.csv")) << r.out;
     EXPECT_FALSE(file_exists(dir / "up.csv"));
+}
+
+// One naming rule for every input kind: only what CF's rule requires changes (runs of other
+// characters, a letter first for the whole netCDF name), a clash takes "_2", and a table
+// file's field name as written stays in long_name.
+TEST(FlysplitTable, NamesChangeOnlyWhereTheCfRuleRequires) {
+    if (!fs::exists("/usr/bin/ncdump")) GTEST_SKIP() << "no ncdump (netcdf-bin)";
+    ScratchDir dir("fs_cf_names");
+    write_file(dir / "t.dat",
+               toa5("met", {"\"TIMESTAMP\",\"RECORD\",\"a__b\",\"d_\",\"9z\",\"T air\",\"T_air\","
+                            "\"x(1)\"",
+                            "\"TS\",\"RN\",\"\",\"\",\"\",\"\",\"\",\"\"",
+                            "\"\",\"\",\"Smp\",\"Smp\",\"Smp\",\"Smp\",\"Smp\",\"Smp\"",
+                            "\"2024-03-02 00:00:00\",1,1,2,3,4,5,6"}));
+    write_file(dir / "m.dat", "5,2024,62,0,1.5\n");
+    RunResult r = flysplit(dir, {"--format", "csv,netcdf", "--stem", "o", "m.dat", "t.dat"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(lines_of(read_file(dir / "o_met.csv")).at(0),
+              "time,record,a__b,d_,9z,T_air,T_air_2,x_1");
+    EXPECT_EQ(lines_of(read_file(dir / "o_5.csv")).at(0), "time,v1");
+    RunResult h = run_program("/usr/bin/ncdump", dir.path(), "", {}, {"-h", "o.nc"});
+    ASSERT_EQ(h.exit_status, 0) << h.err;
+    for (const char* want :
+         {"double met_a__b(time_met)", "double met_d_(time_met)", "double met_9z(time_met)",
+          "double met_T_air(time_met)", "met_T_air:long_name = \"T air\"",
+          "double met_T_air_2(time_met)", "met_T_air_2:long_name = \"T_air\"",
+          "met_x_1:long_name = \"x(1)\"", "double v5_v1(time_5)"}) {
+        EXPECT_NE(h.out.find(want), std::string::npos) << want << "\n" << h.out;
+    }
+    for (const char* unwanted : {"met_a_b", "met_v9z", "met_a__b:long_name", "met_9z:long_name"}) {
+        EXPECT_EQ(h.out.find(unwanted), std::string::npos) << unwanted << "\n" << h.out;
+    }
 }
 
 // Text columns as netCDF string variables, time columns as seconds since 1970 with their

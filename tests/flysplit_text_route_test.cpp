@@ -16,8 +16,8 @@
 #include <random>
 #include <string>
 
-#include "flysplit/read/decimal_text.hpp"
-#include "flysplit/read/number_text.hpp"
+#include "flysplit/text/decimal_text.hpp"
+#include "flysplit/text/number_text.hpp"
 
 using namespace flysplit;
 

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/read/digit_chunk.hpp"
-#include "flysplit/read/line_fields.hpp"
-#include "flysplit/read/number_text.hpp"
-#include "flysplit/read/time_rules.hpp"
+#include "flysplit/text/digit_chunk.hpp"
+#include "flysplit/read/mixed/line_fields.hpp"
+#include "flysplit/text/number_text.hpp"
+#include "flysplit/read/mixed/time_rules.hpp"
 #include "support/exact_decimal.hpp"
 
 using namespace flysplit;

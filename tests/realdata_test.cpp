@@ -1,4 +1,4 @@
-// Runs on real data logger files (the shared folder beside the repository): line shapes
+// Runs on real data logger files (support/real_data.hpp): line shapes
 // that no one here chose, sentinels, and a truncated last record without line feed.
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "support/real_data.hpp"
 #include "support/run_program.hpp"
 #include "support/text.hpp"
 
@@ -15,37 +16,24 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const fs::path kRealData = fs::path(FT_SOURCE_DIR) / ".." / "shared" / "realdata";
-
 std::size_t count_lines(const std::string& s) {
     return std::count(s.begin(), s.end(), '\n');
 }
 
 // Prepares a calibrating-edition flight in `dir` over a copy of the real file `name`.
 void prepare(const ScratchDir& dir, const std::string& name) {
-    fs::copy_file(kRealData / name, dir / "real.dat");
+    fs::copy_file(real_file(name), dir / "real.dat");
     write_file(dir / "infile", "real\nR\nreal.dat\n\ncal\ncal\ncal\ncal\n");
     std::string cal;
     for (int i = 0; i < 16; ++i) cal += "1.0\n";
     write_file(dir / "cal", cal);
 }
 
-// Skips a test when the real files are not there, except under CI, which always has them:
-// there a missing folder is a failure, not a silent pass.
-class RealData : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (fs::exists(kRealData)) return;
-        if (std::getenv("CI") != nullptr) {
-            FAIL() << "no real data beside the repository (" << kRealData << ") under CI";
-        }
-        GTEST_SKIP() << "no real data beside the repository";
-    }
-};
-
 }  // namespace
 
-TEST_F(RealData, ForeignIdsGoToErrFileToTheTruncatedLastLine) {
+TEST(RealData, ForeignIdsGoToErrFileToTheTruncatedLastLine) {
+    if (real_file_missing("cr10x_wx_101_tail_truncated_excerpt.dat"))
+        GTEST_SKIP() << "real data missing";
     ScratchDir dir("real_tail");
     prepare(dir, "cr10x_wx_101_tail_truncated_excerpt.dat");
     RunResult r = run_program(built_program("splitter/flysort"), dir.path());
@@ -61,7 +49,8 @@ TEST_F(RealData, ForeignIdsGoToErrFileToTheTruncatedLastLine) {
     EXPECT_EQ(last.substr(512), "\r\n");
 }
 
-TEST_F(RealData, MixedIdsEndAtTheFirstShortLine) {
+TEST(RealData, MixedIdsEndAtTheFirstShortLine) {
+    if (real_file_missing("cr10x_multi_id_10rows.dat")) GTEST_SKIP() << "real data missing";
     ScratchDir dir("real_multi");
     prepare(dir, "cr10x_multi_id_10rows.dat");
     RunResult r = run_program(built_program("splitter/flysort"), dir.path());
@@ -75,9 +64,10 @@ TEST_F(RealData, MixedIdsEndAtTheFirstShortLine) {
               crlf({" ID = 203 ,  FLIGHT DATE : " + left("real.dat", 50)}));
 }
 
-TEST_F(RealData, BasicEditionOnYearRollFile) {
+TEST(RealData, BasicEditionOnYearRollFile) {
+    if (real_file_missing("cr10x_wx_101_yearroll_excerpt.dat")) GTEST_SKIP() << "real data missing";
     ScratchDir dir("real_roll");
-    fs::copy_file(kRealData / "cr10x_wx_101_yearroll_excerpt.dat", dir / "XWXROLL.DAT");
+    fs::copy_file(real_file("cr10x_wx_101_yearroll_excerpt.dat"), dir / "XWXROLL.DAT");
     write_file(dir / "infile", "XWXROLL.DAT\n");
     RunResult r = run_program(built_program("splitter/flysort_basic"), dir.path());
     ASSERT_EQ(r.exit_status, 0);

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "flysplit/layout/metadata_parse.hpp"
+#include "flysplit/text/printable_text.hpp"
 
 namespace flysplit {
 
@@ -23,6 +24,12 @@ bool attribute_name(std::string_view s) {
     return true;
 }
 
+// CF keeps names that start with '_' for the library (_FillValue, _NCProperties, _Format,
+// ...): the library refuses some of them only when the file is written.
+bool reserved(std::string_view s) {
+    return s.starts_with('_');
+}
+
 bool written_by_the_run(std::string_view s) {
     return s.starts_with("rejected_") ||
            std::find(kWrittenByTheRun.begin(), kWrittenByTheRun.end(), s) != kWrittenByTheRun.end();
@@ -39,6 +46,11 @@ std::vector<std::pair<std::string, AttributeValue>> global_attributes(const toml
     std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
         return a.first->source().begin.line < b.first->source().begin.line;
     });
+    if (entries.size() > kMostAttributes) {
+        err.at(n, "attributes",
+               std::to_string(entries.size()) + " attributes: at most " +
+                   std::to_string(kMostAttributes));
+    }
     std::vector<std::pair<std::string, AttributeValue>> out;
     for (auto [k, v] : entries) {
         const std::string name(k->str());
@@ -47,11 +59,19 @@ std::vector<std::pair<std::string, AttributeValue>> global_attributes(const toml
             err.at_line(k->source().begin.line, key,
                         "an attribute name is letters, digits and _, not starting with a digit");
         }
+        if (reserved(name)) {
+            err.at_line(k->source().begin.line, key,
+                        "names that start with _ are kept for the netCDF library");
+        }
         if (written_by_the_run(name)) {
             err.at_line(k->source().begin.line, key, "is written by the run itself");
         }
         if (v->is_string()) {
-            out.emplace_back(name, *v->value<std::string>());
+            std::string text = *v->value<std::string>();
+            if (!metadata_text(text)) {
+                err.at(*v, key, "must be printable text (line ends and tabs allowed)");
+            }
+            out.emplace_back(name, std::move(text));
         } else if (v->is_integer()) {
             out.emplace_back(name, *v->value<std::int64_t>());
         } else if (v->is_floating_point()) {

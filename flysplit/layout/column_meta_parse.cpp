@@ -2,18 +2,12 @@
 #include <set>
 
 #include "flysplit/layout/metadata_parse.hpp"
+#include "flysplit/text/printable_text.hpp"
 #include "flysplit/layout/units.hpp"
 
 namespace flysplit {
 
 namespace {
-
-bool has_control(std::string_view s) {
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) return true;
-    }
-    return false;
-}
 
 // A word of flag_meanings: no blanks, since the words are blank-separated.
 bool is_word(std::string_view s) {
@@ -29,7 +23,9 @@ bool is_word(std::string_view s) {
 std::string text(const toml::node& n, const std::string& key, const LayoutErrors& err) {
     if (!n.is_string()) err.at(n, key, "wrong type: a text is needed");
     std::string s = *n.value<std::string>();
-    if (s.empty() || has_control(s)) err.at(n, key, "must be printable text, not empty");
+    if (s.empty() || !metadata_text(s)) {
+        err.at(n, key, "must be printable text (line ends and tabs allowed), not empty");
+    }
     return s;
 }
 
@@ -47,6 +43,9 @@ const toml::node& column_entry(const toml::node& e, const std::string& key, Colu
             meta.units = text(v, where, err);
             if (!known_unit(meta.units)) {
                 err.at(v, where, "'" + meta.units + "' is no unit UDUNITS-2 knows");
+            }
+            if (const std::string why = time_units_problem(meta.units); !why.empty()) {
+                err.at(v, where, "'" + meta.units + "': " + why);
             }
         } else if (name == "long_name") {
             meta.long_name = text(v, where, err);

@@ -5,7 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+
+#include "recio/free_field.hpp"
+#include "recio/number_parse.hpp"
 
 namespace flysplit {
 
@@ -61,6 +65,72 @@ std::size_t skip_string(std::string_view text, std::size_t i, std::size_t& line)
 }
 
 }  // namespace
+
+namespace {
+
+// A free-field real's text in the form from_chars reads: no '+' in front, and an exponent
+// written with D, Q or a sign alone ("1.5D3", "2.5-1") written with 'e'.
+std::string plain_real_text(std::string_view v) {
+    if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+    std::string out;
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        const char c = v[i];
+        const char lower = static_cast<char>(c | 0x20);
+        if (lower == 'e' || lower == 'd' || lower == 'q') {
+            out += 'e';
+        } else if ((c == '+' || c == '-') && i > 0 && out.back() != 'e') {
+            out += 'e';
+            out += c;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The line's first value at full precision, when it is a real as it stands (or after a
+// repeat count, "3*0.5"); nullopt leaves the free-field reading's value.
+std::optional<double> full_precision(std::string_view line) {
+    const std::size_t from = line.find_first_not_of(" \t");
+    if (from == std::string_view::npos) return std::nullopt;
+    const char* begin = line.data() + from;
+    std::string_view v(begin, static_cast<std::size_t>(
+                                  recio::free_value_end(begin, line.data() + line.size()) - begin));
+    if (const std::size_t star = v.find('*'); star != std::string_view::npos) {
+        v.remove_prefix(star + 1);
+    }
+    double checked = 0.0;
+    if (v.empty() || recio::parse_free_real(v, checked) != recio::ParseStatus::ok) {
+        return std::nullopt;
+    }
+    const std::string plain = plain_real_text(v);
+    double out = 0.0;
+    auto [end, ec] = std::from_chars(plain.data(), plain.data() + plain.size(), out);
+    if (ec != std::errc() || end != plain.data() + plain.size()) return std::nullopt;
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::vector<double>> factor_lines(std::string_view text, std::size_t& bad_line) {
+    std::vector<double> out;
+    std::size_t no = 0;
+    while (!text.empty()) {
+        ++no;
+        const std::size_t lf = text.find('\n');
+        std::string_view line = text.substr(0, lf);
+        text.remove_prefix(lf == std::string_view::npos ? text.size() : lf + 1);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") == std::string_view::npos) continue;
+        double f = 0.0;
+        if (recio::FREE_READ(line, {f}, recio::kEndErrBranches) != recio::Outcome::done) {
+            bad_line = no;
+            return std::nullopt;
+        }
+        out.push_back(full_precision(line).value_or(f));
+    }
+    return out;
+}
 
 std::optional<std::string> read_config_file(const std::string& path, std::string& why) {
     // Non-blocking: opening a FIFO must not wait for a writer.

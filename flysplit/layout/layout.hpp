@@ -9,6 +9,8 @@
 #include <variant>
 #include <vector>
 
+#include "flysplit/layout/quality_tests.hpp"
+
 namespace flysplit {
 
 // Positions (from 1, counted after the ID) of the time fields; 0 where absent.
@@ -74,6 +76,13 @@ struct ArrayLayout {
     int status_bits = 0;
     // Empty, or status_bits names of the status bits, from bit 0.
     std::vector<std::string> bit_names;
+    // The `qc` table: quality tests by column, and what counts as a gap in time.
+    ArrayQc qc;
+
+    // Whether column i (of `columns`) holds numbers, not texts or times.
+    bool holds_numbers(std::size_t i) const {
+        return i >= column_meta.size() || column_meta[i].kind == ColumnMeta::Kind::number;
+    }
 };
 
 struct Layout {

@@ -14,7 +14,10 @@
 //   [units]                 # logger unit spellings -> UDUNITS-2 units, for table files
 //   "uE" = "umol m-2 s-1"
 //   [sapflow]               # a table file's table, keyed by its name: name, columns,
-//                           # sentinels, calibration (no values, time or status)
+//                           # sentinels, calibration, qc (no values, time or status)
+//   [101.qc]                # quality tests by column, and what counts as a gap in time
+//   max_gap_seconds = 600
+//   air_t = { gross_range = { fail = [-40, 50] }, spike = { suspect = 2.0 } }
 //
 // Any error throws Failure(kUsageFailure) naming the file, the line and the key.
 #pragma once
@@ -39,6 +42,10 @@ std::string_view builtin_layout_text(std::string_view name);
 
 // A table file's table as a layout entry, [<table>] and its keys, appended to `out`.
 void write_table_entry(std::string& out, const ArrayLayout& a);
+
+// An array's `qc` table, [<entry_key>.qc] and its keys, appended to `out` (nothing when the
+// array has none); `entry_key` is the entry's key as written.
+void write_qc_table(std::string& out, const std::string& entry_key, const ArrayQc& qc);
 
 // A layout as layout file text, with a comment line per entry of `notes` at the top.
 std::string layout_to_toml(const Layout& layout);

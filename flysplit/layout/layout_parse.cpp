@@ -9,14 +9,14 @@
 #include <filesystem>
 #include <optional>
 #include <set>
-#include <sstream>
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/config_file.hpp"
 #include "flysplit/layout/layout_file.hpp"
 #include "flysplit/layout/metadata_parse.hpp"
+#include "flysplit/layout/qc_parse.hpp"
 #include "flysplit/layout/units.hpp"
-#include "recio/free_field.hpp"
+#include "flysplit/text/printable_text.hpp"
 
 namespace flysplit {
 
@@ -82,13 +82,6 @@ bool safe_file_name(std::string_view s) {
         bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
                   c == '_' || c == '-' || c == '.';
         if (!ok) return false;
-    }
-    return true;
-}
-
-bool printable(std::string_view s) {
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) return false;
     }
     return true;
 }
@@ -222,7 +215,8 @@ void Parser::entry_name(ArrayLayout& a, const toml::table& t, const std::string&
 
 ArrayLayout Parser::array(std::int32_t id, const toml::table& t, const std::string& key) {
     const std::string k = key + ".";
-    check_keys(t, k, {"name", "values", "time", "columns", "sentinels", "calibration", "status"});
+    check_keys(t, k,
+               {"name", "values", "time", "columns", "sentinels", "calibration", "status", "qc"});
     ArrayLayout a;
     a.id = id;
     a.name = std::to_string(id);
@@ -236,6 +230,10 @@ ArrayLayout Parser::array(std::int32_t id, const toml::table& t, const std::stri
     if (const toml::node* n = t.get("status")) status(a, *n, k + "status");
     if (const toml::node* n = t.get("calibration")) calibration(a, *n, k + "calibration");
     unique_names(a, t, key);
+    if (const toml::node* n = t.get("qc")) {
+        a.qc = quality_tests(*n, key, source_, errors_);
+        check_tested_columns(a, key);
+    }
     return a;
 }
 
@@ -243,7 +241,7 @@ ArrayLayout Parser::array(std::int32_t id, const toml::table& t, const std::stri
 // order) renamed and described, sentinels and calibration; the rest comes from its header.
 ArrayLayout Parser::table_entry(const toml::table& t, const std::string& key) const {
     const std::string k = key + ".";
-    check_keys(t, k, {"name", "columns", "sentinels", "calibration"});
+    check_keys(t, k, {"name", "columns", "sentinels", "calibration", "qc"});
     ArrayLayout a;
     a.table = key;
     a.name = key;
@@ -256,6 +254,11 @@ ArrayLayout Parser::table_entry(const toml::table& t, const std::string& key) co
         calibration(a, *n, k + "calibration");
     }
     unique_names(a, t, key);
+    // Without columns the table's header names them: checked once it is read.
+    if (const toml::node* n = t.get("qc")) {
+        a.qc = quality_tests(*n, key, source_, errors_);
+        if (!a.columns.empty()) check_tested_columns(a, key);
+    }
     return a;
 }
 
@@ -308,7 +311,7 @@ void Parser::column_list(ArrayLayout& a, const toml::node& n, const std::string&
         const toml::node& e = column_entry(entry, k + "columns", meta[a.columns.size()], errors_);
         if (!e.is_string()) error(e, k + "columns", "wrong type: a name (text) is needed");
         std::string name = *e.value<std::string>();
-        if (name.empty() || !printable(name)) {
+        if (name.empty() || has_control(name)) {
             error(e, k + "columns", "a name must be printable text, not empty");
         }
         a.columns.push_back(name);
@@ -367,8 +370,7 @@ void Parser::calibration(ArrayLayout& a, const toml::node& n, const std::string&
     }
 }
 
-// A factor file: one factor per line, its first value read with the library's number
-// syntax (text after it is a comment); blank lines are passed over.
+// A factor file: one factor per line (factor_lines).
 std::vector<double> Parser::factor_file(const toml::node& n, const std::string& k) const {
     if (!n.is_string()) error(n, k + ".file", "wrong type: a file name is needed");
     std::filesystem::path p(*n.value<std::string>());
@@ -376,19 +378,12 @@ std::vector<double> Parser::factor_file(const toml::node& n, const std::string& 
     std::string why;
     std::optional<std::string> text = read_config_file(p.string(), why);
     if (!text) error(n, k + ".file", p.string() + ": cannot be read: " + why);
-    std::istringstream in(*text);
-    std::vector<double> out;
-    std::string line;
-    for (int no = 1; std::getline(in, line); ++no) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.find_first_not_of(" \t") == std::string::npos) continue;
-        double f = 0.0;
-        if (recio::FREE_READ(line, {f}, recio::kEndErrBranches) != recio::Outcome::done) {
-            error(n, k + ".file", p.string() + ":" + std::to_string(no) + ": no factor");
-        }
-        out.push_back(f);
+    std::size_t bad_line = 0;
+    std::optional<std::vector<double>> factors = factor_lines(*text, bad_line);
+    if (!factors) {
+        error(n, k + ".file", p.string() + ":" + std::to_string(bad_line) + ": no factor");
     }
-    return out;
+    return *factors;
 }
 
 void Parser::status(ArrayLayout& a, const toml::node& n, const std::string& k) const {

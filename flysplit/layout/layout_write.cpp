@@ -112,13 +112,16 @@ void write_array(std::string& out, const ArrayLayout& a) {
         if (!a.bit_names.empty()) out += ", bit_names = " + list(a.bit_names, toml_string);
         out += " }\n";
     }
+    write_qc_table(out, std::to_string(a.id), a.qc);
 }
 
 }  // namespace
 
 std::string layout_to_toml(const Layout& layout) {
-    // The source may name a file whose name holds a line end: it stays in the comment.
-    std::string out = "# flysplit layout (" + recio::shown_escaped(layout.source) + ")\n";
+    // The source may name a file whose name holds a line end or bytes that are no UTF-8: it
+    // stays in the comment.
+    std::string out =
+        "# flysplit layout (" + valid_utf8(recio::shown_escaped(layout.source)) + ")\n";
     out += "utc_offset = " + toml_number(layout.utc_offset) + "\n";
     if (layout.year) out += "year = " + std::to_string(*layout.year) + "\n";
     if (!layout.attributes.empty()) {

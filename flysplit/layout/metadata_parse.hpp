@@ -4,7 +4,9 @@
 
 #include <toml++/toml.h>
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -12,6 +14,10 @@
 #include "flysplit/layout/layout_errors.hpp"
 
 namespace flysplit {
+
+// Most [attributes] entries a layout may give: far more than any file needs, far below what
+// the library fails on (a run would fail only after reading all its input).
+inline constexpr std::size_t kMostAttributes = 10000;
 
 // A `columns` entry: a name, or a table { name = ..., units = ..., long_name = ...,
 // standard_name = ..., cell_methods = ... }. Fills `meta` and returns the node of the name.

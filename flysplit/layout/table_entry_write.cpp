@@ -11,16 +11,6 @@ namespace flysplit {
 
 namespace {
 
-bool bare_key(std::string_view s) {
-    if (s.empty()) return false;
-    for (char c : s) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  c == '_' || c == '-';
-        if (!ok) return false;
-    }
-    return true;
-}
-
 std::string column_entry(const std::string& name, const ColumnMeta* m) {
     std::string out = "{ name = " + toml_string(name);
     if (m != nullptr) {
@@ -44,7 +34,7 @@ std::string column_entry(const std::string& name, const ColumnMeta* m) {
 }  // namespace
 
 void write_table_entry(std::string& out, const ArrayLayout& a) {
-    out += "\n[" + (bare_key(a.table) ? a.table : toml_string(a.table)) + "]\n";
+    out += "\n[" + toml_key(a.table) + "]\n";
     if (a.name != a.table) out += "name = " + toml_string(a.name) + "\n";
     if (!a.columns.empty()) {
         out += "columns = [\n";
@@ -68,6 +58,7 @@ void write_table_entry(std::string& out, const ArrayLayout& a) {
         }
         out += std::string("], keep_raw = ") + (a.keep_raw ? "true" : "false") + " }\n";
     }
+    write_qc_table(out, toml_key(a.table), a.qc);
 }
 
 }  // namespace flysplit

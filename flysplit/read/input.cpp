@@ -170,13 +170,17 @@ bool InputStream::read_block() {
     }
 }
 
-// Warns when the file's start shows carriage returns alone as line ends.
-void InputStream::check_line_ends() {
-    std::string_view start(buf_.data(), end_);
-    if (!warn_ || !recio::cr_line_ends_alone(start)) return;
-    std::cerr << "flysplit: warning: " << recio::shown_escaped(input_name(current()))
+bool warn_cr_line_ends(std::string_view start, const std::string& path) {
+    if (!recio::cr_line_ends_alone(start)) return false;
+    std::cerr << "flysplit: warning: " << recio::shown_escaped(input_name(path))
               << " seems to use carriage returns alone as line ends: it is read as one long "
                  "line\n";
+    return true;
+}
+
+// Warns when the file's start shows carriage returns alone as line ends.
+void InputStream::check_line_ends() {
+    if (warn_) warn_cr_line_ends(std::string_view(buf_.data(), end_), current());
 }
 
 bool InputStream::fill() {

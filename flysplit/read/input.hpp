@@ -20,6 +20,10 @@ inline constexpr std::size_t kMaxLineBytes = 64 * 1024;
 // How an input is named in messages: "standard input" for "-", else its path.
 std::string input_name(const std::string& path);
 
+// Warns on standard error when `start`, the start of input `path`, shows carriage returns
+// alone as line ends (such a file reads as one long line); true when it does.
+bool warn_cr_line_ends(std::string_view start, const std::string& path);
+
 class InputStream {
   public:
     // Checks that every input can be read (without opening what can be read only once);

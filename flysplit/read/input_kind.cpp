@@ -73,6 +73,15 @@ InputFile detect(const std::string& path) {
     std::string_view line;
     if (!next_line(start, at, line) || !starts_table_file(line)) return f;
     f.table = true;
+    if (warn_cr_line_ends(start, path)) {
+        fail_on_file(path,
+                     "a table file whose lines end in carriage returns alone: its header "
+                     "reads as one line (line ends LF or CR LF are read)");
+    }
+    if (line.size() > kMaxLineBytes) {
+        fail_on_file(path,
+                     "header line 1 is longer than " + std::to_string(kMaxLineBytes) + " bytes");
+    }
     std::array<std::string, kTableHeaderLines> lines;
     lines[0] = std::string(without_mark(line));
     for (int i = 1; i < kTableHeaderLines; ++i) {

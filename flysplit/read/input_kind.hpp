@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flysplit/layout/table_header.hpp"
+#include "flysplit/read/table/table_header.hpp"
 
 namespace flysplit {
 

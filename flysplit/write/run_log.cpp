@@ -1,6 +1,6 @@
 #include "flysplit/write/run_log.hpp"
 
-#include "flysplit/write/csv_writer.hpp"
+#include "flysplit/write/csv/csv_writer.hpp"
 
 namespace flysplit {
 

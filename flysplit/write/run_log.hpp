@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "flysplit/read/decode_mixed.hpp"
+#include "flysplit/read/mixed/decode_mixed.hpp"
 #include "flysplit/write/atomic_file.hpp"
 
 namespace flysplit {

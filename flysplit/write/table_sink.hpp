@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "flysplit/read/calendar.hpp"
-#include "flysplit/read/line_fields.hpp"
+#include "flysplit/text/calendar.hpp"
+#include "flysplit/read/mixed/line_fields.hpp"
 #include "flysplit/read/log_kind.hpp"
 
 namespace flysplit {

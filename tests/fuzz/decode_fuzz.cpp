@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flysplit/read/decode_mixed.hpp"
+#include "flysplit/read/mixed/decode_mixed.hpp"
 
 using namespace flysplit;
 

@@ -12,8 +12,8 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/columns.hpp"
-#include "flysplit/layout/table_header.hpp"
-#include "flysplit/read/decode_table.hpp"
+#include "flysplit/read/table/table_header.hpp"
+#include "flysplit/read/table/decode_table.hpp"
 
 using namespace flysplit;
 

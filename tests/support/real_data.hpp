@@ -1,4 +1,4 @@
-// Test support: the real logger files beside the repository, and CSV text cut into lines
+// Test support: the real logger files, and CSV text cut into lines
 // and cells.
 #pragma once
 
@@ -12,11 +12,32 @@
 
 namespace testsupport {
 
+// The real logger files. Those whose licences allow it are in the repository
+// (tests/data/real/, their origins in SOURCES.md there); the others (no licence stated, or
+// GPL) are read from the folder beside the repository, ../shared/realdata/, when it is there.
+inline const std::filesystem::path kRepoRealData =
+    std::filesystem::path(FT_SOURCE_DIR) / "tests" / "data" / "real";
 inline const std::filesystem::path kRealData =
     std::filesystem::path(FT_SOURCE_DIR) / ".." / "shared" / "realdata";
 
-// True when the real files are absent: the caller skips, except under CI, where their
-// absence is a failure.
+// The real file `name` (e.g. "cr1000_sapflow.dat", "tob/TOB1_full9.dat"): the repository's
+// copy, else the one beside the repository.
+inline std::filesystem::path real_file(const std::string& name) {
+    std::filesystem::path own = kRepoRealData / name;
+    return std::filesystem::exists(own) ? own : kRealData / name;
+}
+
+// True when the real file `name` is nowhere: the caller skips, except under CI, where its
+// absence is a failure (CI always has the folder beside the repository).
+inline bool real_file_missing(const std::string& name) {
+    if (std::filesystem::exists(real_file(name))) return false;
+    if (std::getenv("CI") != nullptr) {
+        ADD_FAILURE() << "real data missing under CI: " << real_file(name);
+    }
+    return true;
+}
+
+// True when the folder beside the repository is absent (see real_file_missing).
 inline bool real_data_missing() {
     if (std::filesystem::exists(kRealData)) return false;
     if (std::getenv("CI") != nullptr) {

@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "flysplit/failure.hpp"
-#include "flysplit/layout/quoted_fields.hpp"
+#include "flysplit/read/table/quoted_fields.hpp"
 
 namespace flysplit {
 

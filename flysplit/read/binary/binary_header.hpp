@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "flysplit/layout/table_header.hpp"
 #include "flysplit/read/binary/field_type.hpp"
+#include "flysplit/read/table/table_header.hpp"
 
 namespace flysplit {
 

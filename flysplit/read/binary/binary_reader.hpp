@@ -27,8 +27,8 @@
 #include "flysplit/read/binary/binary_header.hpp"
 #include "flysplit/read/binary/frame_walk.hpp"
 #include "flysplit/read/binary/record_decoder.hpp"
-#include "flysplit/read/calendar.hpp"
 #include "flysplit/read/log_kind.hpp"
+#include "flysplit/text/calendar.hpp"
 
 namespace flysplit {
 

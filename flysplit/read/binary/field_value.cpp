@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "flysplit/read/binary/binary_bytes.hpp"
-#include "flysplit/read/binary/float32_text.hpp"
-#include "flysplit/read/decimal_text.hpp"
-#include "flysplit/write/shortest.hpp"
+#include "flysplit/text/decimal_text.hpp"
+#include "flysplit/text/float32_text.hpp"
+#include "flysplit/text/shortest.hpp"
 
 namespace flysplit {
 

@@ -5,8 +5,8 @@
 
 #include "flysplit/read/binary/binary_bytes.hpp"
 #include "flysplit/read/binary/field_value.hpp"
-#include "flysplit/read/calendar.hpp"
-#include "flysplit/read/decimal_text.hpp"
+#include "flysplit/text/calendar.hpp"
+#include "flysplit/text/decimal_text.hpp"
 
 namespace flysplit {
 

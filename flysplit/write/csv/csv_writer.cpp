@@ -1,0 +1,153 @@
+#include "flysplit/write/csv/csv_writer.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+
+#include "flysplit/layout/columns.hpp"
+#include "flysplit/text/decimal_text.hpp"
+#include "flysplit/text/shortest.hpp"
+
+namespace flysplit {
+
+void append_csv_field(std::string& out, std::string_view field) {
+    if (field.find_first_of(",\"\r\n") == std::string_view::npos) {
+        out += field;
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"') out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std::string& stem) {
+    for (const ArrayLayout& a : layout.arrays) {
+        std::string path =
+            (std::filesystem::path(out_dir) / (stem + "_" + a.name + ".csv")).string();
+        files_.push_back(std::make_unique<AtomicFile>(path));
+        std::string& out = files_.back()->buffer();
+        out += "time";
+        kinds_.emplace_back();
+        for (const Column& c : columns_of(a)) {
+            out += ',';
+            append_csv_field(out, c.name);
+            const auto v = static_cast<std::size_t>(c.position - 1);
+            kinds_.back().push_back(c.kind == Column::value && v < a.column_meta.size()
+                                        ? a.column_meta[v].kind
+                                        : ColumnMeta::Kind::number);
+        }
+        out += "\r\n";
+        plain_.push_back(
+            std::all_of(kinds_.back().begin(), kinds_.back().end(),
+                        [](ColumnMeta::Kind k) { return k == ColumnMeta::Kind::number; }));
+        // The time and every cell at its longest (32 characters and a comma), CR LF.
+        row_room_.resize(std::max(row_room_.size(), kIsoMax + kinds_.back().size() * 33 + 2));
+    }
+}
+
+namespace {
+
+// Copies a short text (a value's, at most 32 characters) without a call: two overlapping
+// blocks of 8 or 4 bytes, or single bytes.
+char* copy_short(char* out, std::string_view t) {
+    const char* s = t.data();
+    const std::size_t n = t.size();
+    if (n >= 8 && n <= 16) {
+        std::memcpy(out, s, 8);
+        std::memcpy(out + n - 8, s + n - 8, 8);
+    } else if (n >= 4 && n < 8) {
+        std::memcpy(out, s, 4);
+        std::memcpy(out + n - 4, s + n - 4, 4);
+    } else if (n < 4) {
+        for (std::size_t i = 0; i < n; ++i) out[i] = s[i];
+    } else {
+        std::memcpy(out, s, n);
+    }
+    return out + n;
+}
+
+}  // namespace
+
+void CsvWriter::row(const Row& r) {
+    if (!r.texts.empty() && plain_[r.array] == 0) {
+        row_with_texts(r);
+        return;
+    }
+    std::span<const double> cells = r.cells;
+    AtomicFile& f = *files_[r.array];
+    const std::size_t longest = kIsoMax + cells.size() * 33 + 2;
+    if (row_room_.size() < longest) row_room_.resize(longest);
+    char* const start = row_room_.data();
+    char* p = start;
+    if (r.time != nullptr) p += iso_.format(*r.time, p);
+    // Local copies of the row's pointers: a store through `p` could alias them otherwise.
+    const std::string_view* const texts = r.texts.empty() ? nullptr : r.texts.data();
+    const double* const values = cells.data();
+    const std::size_t count = cells.size();
+    const bool room = r.texts_have_room;
+    for (std::size_t i = 0; i < count; ++i) {
+        *p++ = ',';
+        const std::string_view text = texts != nullptr ? texts[i] : std::string_view();
+        if (room && text.size() - 1 < kTextRoom) {
+            // Text of 1 to kTextRoom characters: one block, the room past it overwritten by
+            // what comes next (each cell has 33 characters of room here).
+            std::memcpy(p, text.data(), kTextRoom);
+            p += text.size();
+        } else if (!text.empty() && text.size() <= kDecimalTextMax) {
+            // The decoder's text is the shortest text of the cell's double, as it stands.
+            p = copy_short(p, text);
+        } else if (!std::isnan(values[i])) {
+            p = write_shortest(values[i], p);
+        }
+    }
+    *p++ = '\r';
+    *p++ = '\n';
+    f.buffer().append(start, static_cast<std::size_t>(p - start));
+    f.maybe_flush();
+}
+
+// A row of a table with text or time columns: a cell's text when it has one, else its
+// value (a time column's as ISO 8601 text).
+void CsvWriter::row_with_texts(const Row& r) {
+    AtomicFile& f = *files_[r.array];
+    std::string& out = f.buffer();
+    const std::vector<ColumnMeta::Kind>& kinds = kinds_[r.array];
+    char buf[kIsoMax];
+    if (r.time != nullptr) out.append(buf, format_iso(*r.time, buf));
+    for (std::size_t i = 0; i < r.cells.size(); ++i) {
+        out += ',';
+        const double v = r.cells[i];
+        if (!r.texts[i].empty()) {
+            append_csv_field(out, r.texts[i]);
+        } else if (std::isnan(v)) {
+            continue;
+        } else if (kinds[i] == ColumnMeta::Kind::timestamp) {
+            out.append(buf, format_iso(instant_of_seconds(v), buf));
+        } else {
+            out.append(buf, write_shortest(v, buf));
+        }
+    }
+    out += "\r\n";
+    f.maybe_flush();
+}
+
+void CsvWriter::finish() {
+    for (auto& f : files_) f->finish();
+}
+
+void CsvWriter::publish() {
+    for (auto& f : files_) f->publish();
+}
+
+std::vector<std::string> CsvWriter::outputs() const {
+    std::vector<std::string> out;
+    for (const auto& f : files_) out.push_back(f->path());
+    return out;
+}
+
+}  // namespace flysplit

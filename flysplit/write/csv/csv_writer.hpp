@@ -1,0 +1,48 @@
+// The CSV writer: <out>/<stem>_<name>.csv per array, RFC 4180 with CR LF, a header row
+// "time,<columns>", the time in ISO 8601 UTC, each value as the shortest text that reads
+// back to the same double, empty cells for sentinels and missing values. Text columns hold
+// their text (quoted where it needs it), time columns (the time of a maximum, say) ISO 8601
+// UTC text.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flysplit/layout/layout.hpp"
+#include "flysplit/text/calendar.hpp"
+#include "flysplit/write/atomic_file.hpp"
+#include "flysplit/write/table_sink.hpp"
+
+namespace flysplit {
+
+// A CSV field: quoted (with doubled quotes) when it holds a comma, quote, CR or LF.
+void append_csv_field(std::string& out, std::string_view field);
+
+class CsvWriter : public TableSink {
+  public:
+    CsvWriter(const Layout& layout, const std::string& out_dir, const std::string& stem);
+
+    void row(const Row& r) override;
+    void finish() override;
+    void publish() override;
+    std::vector<std::string> outputs() const override;
+    // A cell with a text is written as that text.
+    bool reads_values() const override { return false; }
+
+  private:
+    void row_with_texts(const Row& r);
+
+    std::vector<std::unique_ptr<AtomicFile>> files_;
+    // Per array, per cell: what the column holds.
+    std::vector<std::vector<ColumnMeta::Kind>> kinds_;
+    // Per array: every column holds numbers (the rows take the plain path).
+    std::vector<char> plain_;
+    IsoFormatter iso_;
+    // Room for a plain row at its longest, written here and appended to the file's buffer:
+    // growing the buffer by the longest row would fill that room on every row.
+    std::vector<char> row_room_;
+};
+
+}  // namespace flysplit

@@ -1,0 +1,82 @@
+// The netCDF writer: <out>/<stem>.nc, one flat CF-1.11 / ACDD-1.3 file. Per array an
+// UNLIMITED dimension with its coordinate variable time_<name> (seconds since 1970, rows
+// without a time left out, rows in input order) and a double variable <name>_<column> per
+// column, sentinels kept as they stand and named by _FillValue and missing_value; a status
+// word as one integer variable with flag_masks; a fixed or moving position; the run's log
+// along the dimension `log`; global attributes with the inputs' SHA-256 and the run's counts.
+// Rows are written in chunks as they come, so memory does not grow with the input.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "flysplit/layout/layout.hpp"
+#include "flysplit/write/netcdf/netcdf_file.hpp"
+#include "flysplit/write/netcdf/netcdf_log.hpp"
+#include "flysplit/write/serial_worker.hpp"
+#include "flysplit/write/table_sink.hpp"
+
+namespace flysplit {
+
+struct Column;
+struct NetcdfVar;
+
+// What the file says of the run that made it.
+struct NetcdfRun {
+    std::string command_line;
+    std::vector<std::string> inputs;
+    std::uint64_t input_bytes = 0;  // bounds the rows, to size the chunks of short tables
+    std::chrono::system_clock::time_point started = std::chrono::system_clock::now();
+};
+
+class NetcdfWriter : public TableSink {
+  public:
+    NetcdfWriter(const Layout& layout, const std::string& out_dir, const std::string& stem,
+                 NetcdfRun run);
+    ~NetcdfWriter() override;
+
+    void row(const Row& r) override;
+    void log(const LogRecord& e) override;
+    void finish() override;
+    void publish() override;
+    std::vector<std::string> outputs() const override { return {file_.path()}; }
+
+    // For the summary: arrays whose times do not increase strictly, rows left out.
+    std::vector<std::string> notes() const;
+
+    struct Table;
+
+  private:
+    int define(const std::string& name, int type, int dim, std::size_t chunk);
+    void describe(int var, const ColumnMeta* meta);
+    void define_table(const ArrayLayout& a);
+    NetcdfVar define_column(const Table& t, const Column& col, std::size_t cell,
+                            const ColumnMeta* meta);
+    void describe_word(int var, const Table& t, const Column& col, const ColumnMeta* meta);
+    void define_coordinates(Table& t);
+    void position_attributes(int var, std::string_view what);
+    void define_position();
+    static void add_text(Table& t, NetcdfVar& v, std::string_view s);
+    struct Block;
+    void flush(Table& t);
+    void write_block(int time, std::size_t start, const Block& block);
+    void write_position();
+    void write_global_attributes();
+
+    const Layout& layout_;
+    NetcdfRun run_;
+    NetcdfFile file_;
+    std::vector<std::unique_ptr<Table>> tables_;
+    std::unique_ptr<NetcdfLog> log_;
+    // The file's writes while rows come in; declared last, so that it ends first.
+    std::unique_ptr<SerialWorker> worker_;
+    std::uint64_t rows_ = 0;
+    double first_ = 0.0, last_ = 0.0;  // the time coverage, when any row was timed
+    bool timed_ = false;
+};
+
+}  // namespace flysplit

@@ -1,0 +1,115 @@
+// Planning a record format for writing: its passes unrolled into lists of steps.
+#include "recio/format_plan.hpp"
+
+#include <cstddef>
+#include <vector>
+
+#include "recio/format.hpp"
+
+namespace recio::detail {
+
+namespace {
+
+using Op = Format::Op;
+
+class Planner {
+  public:
+    Planner(const std::vector<Format::Element>& els, FormatPlan& plan) : els_(els), plan_(plan) {
+        // Where each group ends, found once.
+        ends_.assign(els.size(), 0);
+        std::vector<std::size_t> open;
+        for (std::size_t i = 0; i < els.size(); ++i) {
+            if (els[i].op == Op::group_begin) open.push_back(i);
+            if (els[i].op == Op::group_end) {
+                ends_[open.back()] = i;
+                open.pop_back();
+            }
+        }
+    }
+
+    // Lays out elements [from, to) into `out`; false when it grows past kMaxPlanSteps.
+    bool lay_out(std::size_t from, std::size_t to, std::vector<PlanStep>& out) {
+        for (std::size_t i = from; i < to; ++i) {
+            const Format::Element& e = els_[i];
+            if (e.op == Op::group_begin) {
+                for (int r = 0; r < e.repeat; ++r) {
+                    if (!lay_out(i + 1, ends_[i], out)) return false;
+                }
+                i = ends_[i];
+            } else if (e.op == Op::skip) {
+                skip_ += static_cast<std::uint32_t>(e.width);
+            } else if (!add(e, out)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Starts a pass: no skip carried over from the pass before.
+    void begin_pass() { skip_ = 0; }
+
+  private:
+    bool add(const Format::Element& e, std::vector<PlanStep>& out) {
+        PlanStep s;
+        s.skip = skip_;
+        s.width = static_cast<std::uint32_t>(e.width);
+        s.d = e.decimals;
+        switch (e.op) {
+            case Op::a:
+                s.kind = PlanStep::Kind::a;
+                break;
+            case Op::aw:
+                s.kind = PlanStep::Kind::aw;
+                break;
+            case Op::iw:
+                s.kind = PlanStep::Kind::iw;
+                break;
+            case Op::fwd:
+                s.kind = PlanStep::Kind::fwd;
+                s.fixed = fixed_edit_for(e.width, e.decimals);
+                break;
+            default:  // a literal
+                s.kind = PlanStep::Kind::literal;
+                s.width = static_cast<std::uint32_t>(e.literal.size());
+                s.text = static_cast<std::uint32_t>(plan_.texts.size());
+                plan_.texts += e.literal;
+                break;
+        }
+        const int repeat = e.op == Op::literal ? 1 : e.repeat;
+        for (int r = 0; r < repeat; ++r) {
+            if (out.size() == kMaxPlanSteps) return false;
+            out.push_back(s);
+            s.skip = 0;
+        }
+        skip_ = 0;
+        return true;
+    }
+
+    const std::vector<Format::Element>& els_;
+    FormatPlan& plan_;
+    std::vector<std::size_t> ends_;
+    std::uint32_t skip_ = 0;
+};
+
+bool takes_item(const std::vector<PlanStep>& pass) {
+    for (const PlanStep& s : pass) {
+        if (s.kind != PlanStep::Kind::literal) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::shared_ptr<const FormatPlan> plan_format(const Format& format) {
+    auto plan = std::make_shared<FormatPlan>();
+    const std::vector<Format::Element>& els = format.elements();
+    Planner planner(els, *plan);
+    if (!planner.lay_out(0, els.size(), plan->first)) return nullptr;
+    planner.begin_pass();
+    if (!planner.lay_out(format.reversion_point(), els.size(), plan->again)) return nullptr;
+    plan->first_takes_item = takes_item(plan->first);
+    plan->again_takes_item = takes_item(plan->again);
+    return plan;
+}
+
+}  // namespace recio::detail

@@ -1,0 +1,48 @@
+// A record format planned for writing: its passes laid out as flat lists of steps, each
+// repeat and group unrolled, so that a write runs down a list instead of walking the
+// format. The first pass runs from the format's start, every later record from the
+// reversion point. A column skip before a field or literal is part of that step; skips
+// after the last one write nothing and are dropped.
+//   "(F10.1,2X,I3,(3F10.2,1X))"  first: F10.1, I3 after 2, F10.2, F10.2, F10.2
+//                                again: F10.2, F10.2, F10.2
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "recio/number_edit.hpp"
+
+namespace recio {
+class Format;
+}
+
+namespace recio::detail {
+
+struct PlanStep {
+    enum class Kind : std::uint8_t { a, aw, iw, fwd, literal };
+    Kind kind = Kind::a;
+    std::uint32_t skip = 0;     // columns skipped before the step
+    std::uint32_t width = 0;    // w; for a literal, its length
+    std::uint32_t text = 0;     // a literal's offset in FormatPlan::texts
+    int d = 0;                  // d of Fw.d
+    FixedEdit fixed = nullptr;  // the Fw.d edit chosen for w and d
+};
+
+struct FormatPlan {
+    std::vector<PlanStep> first;  // from the start of the format to its end
+    std::vector<PlanStep> again;  // from the reversion point to the end
+    bool first_takes_item = false;
+    bool again_takes_item = false;
+    std::string texts;  // the literals, one after the other
+};
+
+// Passes longer than this are not laid out: such a format is written by walking it.
+inline constexpr std::size_t kMaxPlanSteps = 4096;
+
+// The plan of `format`, or nothing when a pass would take more than kMaxPlanSteps steps.
+std::shared_ptr<const FormatPlan> plan_format(const Format& format);
+
+}  // namespace recio::detail

@@ -1,0 +1,74 @@
+// The output record buffer of formatted writes: all blanks between records. Fields are
+// reserved from the current column on; the record handed to the channel is its first
+// `written` characters, the rightmost column a field or literal wrote.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "recio/channel.hpp"
+#include "recio/failure_codes.hpp"
+#include "recio/stop.hpp"
+
+namespace recio::detail {
+
+class OutRecord {
+  public:
+    OutRecord(int unit, std::size_t length) : unit_(unit), length_(length) {
+        if (buf().size() < length) buf().resize(length, ' ');
+        data_ = buf().data();
+    }
+    OutRecord(const OutRecord&) = delete;
+    OutRecord& operator=(const OutRecord&) = delete;
+
+    // Reserves the `w` columns at the current column for a field, or stops with IO-27.
+    char* field(std::size_t w) {
+        if (column_ + w > length_) past_length();
+        char* p = data_ + column_;
+        column_ += w;
+        // A field of no characters writes nothing: columns skipped before it stay out.
+        if (w > 0) written_ = std::max(written_, column_);
+        return p;
+    }
+    void skip(int n) { column_ += static_cast<std::size_t>(n); }
+    void literal(const std::string& text) {
+        std::memcpy(field(text.size()), text.data(), text.size());
+    }
+
+    // Hands the record to the channel and starts a blank one.
+    void emit() {
+        std::size_t n = written_;
+        write_record(unit_, std::string_view(data_, n));
+        std::memset(data_, ' ', n);
+        column_ = written_ = 0;
+    }
+
+    // Drops a record that is not handed on (a failure stops the run), leaving it blank.
+    ~OutRecord() { std::memset(data_, ' ', written_); }
+
+    int unit() const { return unit_; }
+
+  private:
+    [[noreturn]] void past_length() const {
+        ERROR_STOP(kPastRecordLength, "field of record format reaches past the record length of " +
+                                          std::to_string(length_) + " writing " +
+                                          describe_unit(unit_));
+    }
+    // One run, one thread: shared by every write.
+    static std::vector<char>& buf() {
+        static std::vector<char> b;
+        return b;
+    }
+
+    int unit_;
+    std::size_t length_;
+    char* data_;
+    std::size_t column_ = 0;
+    std::size_t written_ = 0;
+};
+
+}  // namespace recio::detail

@@ -1,0 +1,249 @@
+// The fast paths of the record library against the general code they stand in for:
+// Fw.d and Iw edits, the padded free-field real reader, and formatted writes by plan
+// against writes that walk the format. Each must give the same bytes for every input; a
+// table of hard cases, then seeded random inputs (scripts/fuzz runs millions more).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "recio/channel.hpp"
+#include "recio/format.hpp"
+#include "recio/format_write_walk.hpp"
+#include "recio/number_edit.hpp"
+#include "recio/number_edit_exact.hpp"
+#include "recio/number_parse.hpp"
+#include "recio/stop_testing.hpp"
+#include "recio/text_field.hpp"
+#include "support/records.hpp"
+#include "support/run_program.hpp"
+
+namespace {
+
+std::string fast_fixed(double v, int w, int d) {
+    std::string out(static_cast<std::size_t>(w) + 2, '#');
+    recio::edit_fixed(v, w, d, out.data() + 1);
+    EXPECT_EQ(out.front(), '#') << "F" << w << "." << d << " wrote before its field";
+    EXPECT_EQ(out.back(), '#') << "F" << w << "." << d << " wrote past its field";
+    return out.substr(1, static_cast<std::size_t>(w));
+}
+std::string exact_fixed(double v, int w, int d) {
+    std::string out(static_cast<std::size_t>(w), '#');
+    recio::detail::edit_fixed_exact(v, w, d, out.data());
+    return out;
+}
+std::string fast_integer(std::int32_t v, int w) {
+    std::string out(static_cast<std::size_t>(w) + 2, '#');
+    recio::edit_integer(v, w, out.data() + 1);
+    EXPECT_EQ(out.front(), '#');
+    EXPECT_EQ(out.back(), '#');
+    return out.substr(1, static_cast<std::size_t>(w));
+}
+std::string general_integer(std::int32_t v, int w) {
+    std::string out(static_cast<std::size_t>(w), '#');
+    recio::detail::edit_integer_general(v, w, out.data());
+    return out;
+}
+
+void expect_fixed_same(double v, int w, int d) {
+    ASSERT_EQ(fast_fixed(v, w, d), exact_fixed(v, w, d))
+        << std::hexfloat << v << std::defaultfloat << " (" << v << ") in F" << w << "." << d;
+}
+
+// Values a fast path could get wrong: ties at the rounding place and their neighbours,
+// the edges of 10^7, signed zeros, subnormals, huge values and non-finite ones.
+std::vector<double> hard_values() {
+    std::vector<double> v = {0.0,
+                             -0.0,
+                             0.5,
+                             0.125,
+                             -0.125,
+                             2.675,
+                             99.995,
+                             0.005,
+                             -0.005,
+                             0.0049999999999999999,
+                             9999999.995,
+                             9999999.994,
+                             9999999.5,
+                             1e7,
+                             16777215.0,
+                             16777216.0,
+                             12345678.9,
+                             1234567.891,
+                             4.9e-324,
+                             2.2250738585072014e-308,
+                             1e-300,
+                             1e300,
+                             std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::quiet_NaN()};
+    for (int k = 0; k < 2000; ++k) {
+        const double tie = (k + 0.5) / 1000.0;
+        v.push_back(tie);
+        v.push_back(std::nextafter(tie, 0.0));
+        v.push_back(std::nextafter(tie, 1e9));
+    }
+    const std::size_t n = v.size();
+    for (std::size_t i = 0; i < n; ++i) v.push_back(-v[i]);
+    return v;
+}
+
+TEST(FastPaths, FixedEditsMatchTheExactEdit) {
+    for (const double v : hard_values()) {
+        for (int d = 0; d <= 4; ++d) {
+            for (const int w : {1, 3, 5, 10, 16, 17}) {
+                expect_fixed_same(v, w, d);
+            }
+        }
+    }
+    std::mt19937_64 rng(612);
+    std::uniform_real_distribution<double> flight(-2000.0, 2000.0);
+    std::uniform_int_distribution<std::uint64_t> bits;
+    std::uniform_int_distribution<int> exponent(-12, 9);
+    for (int i = 0; i < 20000; ++i) {
+        const double any = std::bit_cast<double>(bits(rng));
+        const double scaled = flight(rng) * std::pow(10.0, exponent(rng));
+        for (const double v : {flight(rng), any, scaled}) {
+            const int d = static_cast<int>(bits(rng) % 5);
+            const int w = 1 + static_cast<int>(bits(rng) % 18);
+            expect_fixed_same(v, w, d);
+        }
+    }
+}
+
+TEST(FastPaths, IntegerEditsMatchTheGeneralEdit) {
+    const std::int32_t table[] = {0,         1,          9,          10,
+                                  -1,        -9,         99,         -99,
+                                  12345678,  -12345678,  99999999,   100000000,
+                                  -99999999, -100000000, 2147483647, -2147483647 - 1};
+    for (const std::int32_t v : table) {
+        for (int w = 1; w <= 18; ++w) {
+            ASSERT_EQ(fast_integer(v, w), general_integer(v, w)) << v << " in I" << w;
+        }
+    }
+    std::mt19937_64 rng(615);
+    std::uniform_int_distribution<std::uint32_t> bits;
+    for (int i = 0; i < 50000; ++i) {
+        const auto any = static_cast<std::int32_t>(bits(rng));
+        const std::int32_t v = i % 2 == 0 ? any : any >> (bits(rng) % 32);
+        const int w = 1 + static_cast<int>(bits(rng) % 18);
+        ASSERT_EQ(fast_integer(v, w), general_integer(v, w)) << v << " in I" << w;
+    }
+}
+
+// Reads `text` from a padded copy and from the plain reader: status, value bits and end.
+void expect_reals_same(const std::string& text) {
+    std::string padded = text + std::string(recio::kReadAhead, '7');  // digits past the end
+    const char* b = padded.data();
+    const auto fast = recio::parse_free_real_padded(b, b + text.size());
+    const auto plain = recio::parse_free_real_at(b, b + text.size());
+    ASSERT_EQ(fast.status, plain.status) << "'" << text << "'";
+    ASSERT_EQ(fast.end, plain.end) << "'" << text << "'";
+    if (fast.status == recio::ParseStatus::ok) {
+        ASSERT_EQ(std::bit_cast<std::uint64_t>(fast.value),
+                  std::bit_cast<std::uint64_t>(plain.value))
+            << "'" << text << "'";
+    }
+}
+
+TEST(FastPaths, PaddedRealReaderMatchesThePlainReader) {
+    const char* table[] = {"",          "-",        "+",         ".",          "-.",     "0",
+                           "-0",        "5.",       ".5",        "-.0086",     "1012.9", "43.51921",
+                           "1234567.",  "12345678", "123456789", "1.5e3",      "1.5+3",  "2.5-1",
+                           "1.2.3",     "12,5",     "12 5",      "12/5",       "12)",    "1x",
+                           "99999999.", ".1234567", ".12345678", "0000000001", "3*7",    "1e400"};
+    for (const char* t : table) expect_reals_same(t);
+    std::mt19937_64 rng(618);
+    const std::string alphabet = "0123456789.-+eD ,/)*x";
+    for (int i = 0; i < 50000; ++i) {
+        std::string text;
+        const std::size_t n = rng() % 14;
+        for (std::size_t k = 0; k < n; ++k) {
+            // Mostly digits and points, so that most texts are numbers.
+            const std::size_t pick = rng() % 4 == 0 ? rng() % alphabet.size() : rng() % 11;
+            text.push_back(alphabet[pick]);
+        }
+        expect_reals_same(text);
+    }
+}
+
+class PlannedWrite : public ::testing::Test {
+  protected:
+    void SetUp() override { recio::intercept_error_stops(); }
+    void TearDown() override { recio::close_all_channels(); }
+
+    // The bytes a write leaves in a file, and the code of the error stop it made.
+    template <class Write>
+    std::pair<std::string, std::string> written(Write write) {
+        const auto path = dir_ / ("out" + std::to_string(serial_++) + ".txt");
+        recio::OpenAttrs attrs;
+        attrs.record_length = 64;
+        recio::OPEN_CHANNEL(kUnit, path.string(), attrs);
+        const std::string code = testsupport::stop_code([&] { write(); });
+        recio::CLOSE_CHANNEL(kUnit);
+        return {testsupport::read_file(path), code};
+    }
+
+    void expect_same(const std::string& text, const std::vector<recio::OutItem>& items) {
+        const recio::Format f(text);
+        ASSERT_NE(f.plan(), nullptr) << text;
+        const auto planned = written([&] { recio::FORMAT_WRITE(kUnit, f, items); });
+        const auto walked = written([&] { recio::detail::format_write_walking(kUnit, f, items); });
+        ASSERT_EQ(planned, walked) << text << " with " << items.size() << " items";
+    }
+
+    static constexpr int kUnit = 43;
+    testsupport::ScratchDir dir_{"planned"};
+    int serial_ = 0;
+};
+
+TEST_F(PlannedWrite, WritesWhatWalkingTheFormatWrites) {
+    const char* formats[] = {"(F10.1,2X,I3,2X,I2,2X,I2,2X,F5.2,(20F10.2,1X))",
+                             "(F8.1,2X,I2,2X,I2,2X,F5.2,1X,(36(I1,1X)))",
+                             "('neg time diff, rec. #',I7,1X,F11.3,1X,F11.3,2I6)",
+                             "(2X,5F15.3)",
+                             "(I1,(I2),I1,(I3))",
+                             "(I2,(I3,2(I1)))",
+                             "('a',I3,'b',I3)",
+                             "(I2,5X,A,'')",
+                             "(A4,1X,A2,3X)",
+                             "(3('x',2X),F6.3)",
+                             "(2(I3,'-'),(A))",
+                             "('only')",
+                             "(F40.2)",
+                             "(I30,F20.7)"};
+    std::mt19937_64 rng(2009);
+    const std::vector<recio::OutItem> pool = {1.5,  -2.25, 12345678.9,  0.005,  7, -12, 123456,
+                                              "ab", "",    "long text", 99.995, 0, 3};
+    for (const char* text : formats) {
+        for (int round = 0; round < 40; ++round) {
+            std::vector<recio::OutItem> items;
+            const std::size_t n = rng() % 50;
+            for (std::size_t k = 0; k < n; ++k) items.push_back(pool[rng() % pool.size()]);
+            expect_same(text, items);
+        }
+    }
+}
+
+TEST_F(PlannedWrite, ItemKindsThatFitWriteTheSameRecords) {
+    // Items that suit their descriptors, so the records run to their ends and revert.
+    std::mt19937_64 rng(2010);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<recio::OutItem> items;
+        const std::size_t n = rng() % 60;
+        for (std::size_t k = 0; k < n; ++k) {
+            items.emplace_back(k < 5 && k != 0 && k != 4
+                                   ? recio::OutItem(static_cast<std::int32_t>(rng() % 300))
+                                   : recio::OutItem(static_cast<double>(rng() % 2000000) / 997.0));
+        }
+        expect_same("(F10.1,2X,I3,2X,I2,2X,I2,2X,F5.2,(5F10.2,1X))", items);
+    }
+}
+
+}  // namespace

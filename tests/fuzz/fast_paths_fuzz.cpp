@@ -1,0 +1,93 @@
+// Fuzz target: the record library's fast paths against the general code they stand in
+// for, on the input and on many values derived from it: Fw.d and Iw edits against the
+// exact edits, the padded free-field real reader against the plain one. Any difference
+// aborts with the input that made it.
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "recio/digit_tables.hpp"
+#include "recio/number_edit.hpp"
+#include "recio/number_edit_exact.hpp"
+#include "recio/number_parse.hpp"
+#include "recio/text_field.hpp"
+
+namespace {
+
+// Values derived from one seed: the seed's own bits, flight-like values with few
+// decimals, the ties at d decimals and their neighbours.
+constexpr int kDerived = 64;
+
+[[noreturn]] void mismatch(const std::string& what, const std::string& fast,
+                           const std::string& general) {
+    std::fprintf(stderr, "%s: fast path '%s', general '%s'\n", what.c_str(), fast.c_str(),
+                 general.c_str());
+    std::abort();
+}
+
+void compare_fixed(double v, int w, int d) {
+    std::string fast(static_cast<std::size_t>(w) + 2, '#');
+    std::string exact(static_cast<std::size_t>(w), '#');
+    recio::edit_fixed(v, w, d, fast.data() + 1);
+    recio::detail::edit_fixed_exact(v, w, d, exact.data());
+    if (fast.front() != '#' || fast.back() != '#' || fast.substr(1, exact.size()) != exact) {
+        char what[80];
+        std::snprintf(what, sizeof what, "F%d.%d of %a", w, d, v);
+        mismatch(what, fast, exact);
+    }
+}
+
+void compare_integer(std::int32_t v, int w) {
+    std::string fast(static_cast<std::size_t>(w) + 2, '#');
+    std::string general(static_cast<std::size_t>(w), '#');
+    recio::edit_integer(v, w, fast.data() + 1);
+    recio::detail::edit_integer_general(v, w, general.data());
+    if (fast.front() != '#' || fast.back() != '#' || fast.substr(1, general.size()) != general) {
+        mismatch("I" + std::to_string(w) + " of " + std::to_string(v), fast, general);
+    }
+}
+
+void compare_real_text(const char* text, std::size_t n) {
+    std::string padded(text, n);
+    padded.append(recio::kReadAhead, '5');
+    const char* b = padded.data();
+    const auto fast = recio::parse_free_real_padded(b, b + n);
+    const auto plain = recio::parse_free_real_at(b, b + n);
+    const bool same =
+        fast.status == plain.status && fast.end == plain.end &&
+        (fast.status != recio::ParseStatus::ok ||
+         std::bit_cast<std::uint64_t>(fast.value) == std::bit_cast<std::uint64_t>(plain.value));
+    if (!same) mismatch("real text '" + std::string(text, n) + "'", "", "");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 12) return 0;
+    std::uint64_t seed = 0;
+    std::memcpy(&seed, data, 8);
+    const int w = 1 + data[8] % 20;
+    const int d = data[9] % 16;
+    compare_fixed(std::bit_cast<double>(seed), w, d);
+    compare_integer(static_cast<std::int32_t>(seed), 1 + data[10] % 18);
+    std::uint64_t s = seed;
+    for (int k = 0; k < kDerived; ++k) {
+        s = s * 6364136223846793005ULL + 1442695040888963407ULL;  // one LCG step
+        const double cents = static_cast<double>(static_cast<std::int64_t>(s >> 20) % 2000000000);
+        const int places = static_cast<int>(s % 5);
+        const double flight = cents / static_cast<double>(recio::detail::kPow10[places]);
+        const double tie = (static_cast<double>(s >> 40) + 0.5) / 1000.0;
+        compare_fixed(k % 2 == 0 ? flight : -flight, w, k % 4);
+        compare_fixed(tie, w, 3);
+        compare_fixed(std::nextafter(tie, 0.0), w, 3);
+        compare_integer(static_cast<std::int32_t>(s >> 32) >> (s % 32),
+                        1 + static_cast<int>(s % 18));
+    }
+    compare_real_text(reinterpret_cast<const char*>(data) + 11, size - 11);
+    return 0;
+}
