@@ -54,7 +54,9 @@ void print_summary(std::ostream& out, const Layout& layout, const Tally& t, cons
     }
     out << "rejected:";
     for (const LogKindInfo& k : kLogKindTable) {
-        if (k.rejects && (tables_read || !table_file_kind(k.kind))) {
+        // The kinds of binary table files only where a file gave them.
+        const bool shown = !binary_file_kind(k.kind) || log.count(k.kind) > 0;
+        if (k.rejects && shown && (tables_read || !table_file_kind(k.kind))) {
             out << " " << k.name << " " << log.count(k.kind);
         }
     }

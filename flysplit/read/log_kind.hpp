@@ -21,6 +21,10 @@ enum class LogKind {
     records_missing,
     clock_reset,
     header_changed,
+    // Binary table files:
+    bad_frame,
+    stale_frames,
+    cut_short,
 };
 
 struct LogKindInfo {
@@ -48,6 +52,14 @@ inline constexpr std::array kLogKindTable{
     LogKindInfo{LogKind::clock_reset, "clock_reset", false},
     // A file of a table whose header differs from the earlier files': a table of its own.
     LogKindInfo{LogKind::header_changed, "header_changed", false},
+    // Frames of a binary table file that fail validation (a stamp of another file) amid
+    // valid ones, or minor frames that do not fill their frame: no values from them.
+    LogKindInfo{LogKind::bad_frame, "bad_frame", true},
+    // The frames after a binary table file's last valid one: an older file's bytes, never
+    // written by this file (a card taken out early).
+    LogKindInfo{LogKind::stale_frames, "stale_frames", true},
+    // A file that ends within a frame or record: what comes before it is read.
+    LogKindInfo{LogKind::cut_short, "cut_short", true},
 };
 inline constexpr int kLogKinds = static_cast<int>(kLogKindTable.size());
 
@@ -57,6 +69,10 @@ constexpr const LogKindInfo& log_kind_info(LogKind k) {
 // The kinds that only table files give (a summary of mixed-array files leaves them out).
 constexpr bool table_file_kind(LogKind k) {
     return k >= LogKind::wrong_field_count;
+}
+// The kinds that only binary table files give (a summary of text files leaves them out).
+constexpr bool binary_file_kind(LogKind k) {
+    return k >= LogKind::bad_frame;
 }
 constexpr std::string_view log_kind_name(LogKind k) {
     return log_kind_info(k).name;
