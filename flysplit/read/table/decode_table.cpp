@@ -40,6 +40,7 @@ TableDecoder::TableDecoder(const TableHeader& h, const ArrayLayout& a, std::int6
     : field_count_(h.names.size()),
       time_field_(h.time_field()),
       record_field_(h.record_field()),
+      checks_(record_field_.has_value(), time_field_.has_value()),
       columns_(columns_of(a)),
       sentinels_(a.sentinels),
       offset_(offset_seconds),
@@ -187,30 +188,12 @@ bool TableDecoder::number_cell(std::size_t i, std::string_view text) {
 // Record numbers and times against the rows before: a repeat, a reset, a gap, a time
 // going back. False for a repeat, which rejects the line.
 bool TableDecoder::check_sequence() {
-    const std::int64_t r = record_field_ ? record_ : -1;
-    if (record_field_ && recent_.contains(r, time_)) {
-        reject(LogKind::repeated_record,
-               "record " + std::to_string(r) + " at " + iso(time_) + " was read before");
+    const SequenceVerdict& v = checks_.check(record_, time_);
+    if (v.repeated) {
+        reject(LogKind::repeated_record, v.detail);
         return false;
     }
-    if (record_field_ && last_ && r <= last_->record) {
-        warn(LogKind::clock_reset, "record " + std::to_string(r) + " at " + iso(time_) +
-                                       " follows record " + std::to_string(last_->record) + " at " +
-                                       iso(last_->time));
-    } else {
-        if (record_field_ && last_ && r > last_->record + 1) {
-            const std::int64_t gap = r - last_->record - 1;
-            warn(LogKind::records_missing, std::to_string(gap) +
-                                               (gap == 1 ? " record" : " records") +
-                                               " missing: " + std::to_string(last_->record + 1) +
-                                               (gap == 1 ? "" : " to " + std::to_string(r - 1)));
-        }
-        if (time_field_ && last_ && time_ < last_->time) {
-            warn(LogKind::time_backwards, iso(time_) + " is before " + iso(last_->time));
-        }
-    }
-    if (record_field_) recent_.add(r, time_);
-    last_ = Seen{r, time_};
+    for (std::size_t w = 0; w < v.count; ++w) warn(v.warnings[w].kind, v.warnings[w].detail);
     return true;
 }
 

@@ -25,14 +25,9 @@
 #include "flysplit/read/table/table_header.hpp"
 #include "flysplit/text/calendar.hpp"
 #include "flysplit/read/log_kind.hpp"
-#include "flysplit/read/table/recent_records.hpp"
+#include "flysplit/read/record_checks.hpp"
 
 namespace flysplit {
-
-struct TableWarning {
-    LogKind kind = LogKind::records_missing;
-    std::string detail;
-};
 
 struct TableDecoded {
     bool is_row = false;
@@ -56,10 +51,6 @@ class TableDecoder {
     const TableDecoded& decode(std::string_view line);
 
   private:
-    struct Seen {
-        std::int64_t record = -1;
-        Instant time;
-    };
     bool fill_cells();
     bool time_cell(std::size_t i, std::string_view text);
     bool number_cell(std::size_t i, std::string_view text);
@@ -71,6 +62,7 @@ class TableDecoder {
 
     std::size_t field_count_;
     std::optional<std::size_t> time_field_, record_field_;
+    RecordChecks checks_;
     std::vector<Column> columns_;
     std::vector<std::size_t> field_of_;  // per column of columns_: its field
     std::vector<ColumnMeta::Kind> kind_of_;
@@ -84,10 +76,6 @@ class TableDecoder {
     std::vector<char> text_room_;   // storage of numbers' canonical texts, per cell
     Instant time_;
     std::int64_t record_ = -1;
-    // The latest row's record and time; the recent rows' records and times, to know a
-    // repeated record from a clock reset.
-    std::optional<Seen> last_;
-    RecentRecords recent_;
     TableDecoded out_;
 };
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/read/table/recent_records.hpp"
+#include "flysplit/read/recent_records.hpp"
 #include "support/run_program.hpp"
 
 using namespace testsupport;
