@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "flysplit/failure.hpp"
+#include "flysplit/read/binary/binary_file.hpp"
 #include "flysplit/read/input.hpp"
 #include "flysplit/read/table/table_scan.hpp"
 #include "flysplit/read/table/toa5_file.hpp"
@@ -58,6 +59,8 @@ std::string_view first_line(std::string_view start) {
 constexpr InputKindOps kKinds[] = {
     {InputKind::table_text, "table file", starts_table_file, read_toa5_header, scan_table,
      toa5_reader},
+    {InputKind::table_binary, "binary table file", starts_binary_file, binary_table_header,
+     binary_shape, binary_reader},
 };
 
 constexpr InputKindOps kMixedArray{

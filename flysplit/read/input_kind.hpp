@@ -1,7 +1,8 @@
 // What each input is, decided here and nowhere else, by the first line of the file: each
 // kind of input claims the files it knows (a table file's first field is "TOA5"); a file
 // that no kind claims is a mixed-array file, and so is an input that can be read only once
-// (standard input, a pipe): a table file is given as a file. After that the kind's
+// (standard input, a pipe): a table file is given as a file. A binary table file's first
+// field is "TOB1", "TOB2" or "TOB3". After that the kind's
 // operations (InputKindOps) serve it, and nothing downstream asks which kind it is.
 #pragma once
 
@@ -17,8 +18,9 @@
 namespace flysplit {
 
 enum class InputKind {
-    mixed_array,  // lines of values by array ID; a layout says what they hold
-    table_text,   // TOA5: four header lines name the fields; one record a line
+    mixed_array,   // lines of values by array ID; a layout says what they hold
+    table_text,    // TOA5: four header lines name the fields; one record a line
+    table_binary,  // TOB1, TOB2, TOB3: a text header, then records (in frames) in binary
 };
 
 struct InputFile {
