@@ -69,14 +69,55 @@ void FlatLineState::search(double x, double low, double high) {
     lo_ = nb < below_.size() ? std::min(below_[nb].value, x) : x;
 }
 
+namespace {
+
+// Folds a chunk of rows into a queue of suffix extremes: a row stays while it is beyond
+// every later one (above: greater; below: smaller). The chunk's own extremes are picked
+// from the back without a branch; only the queue's back is popped in a loop, once.
+template <std::size_t N, class Beyond>
+void fold_into(SuffixQueue& q, const std::array<double, N>& value,
+               const std::array<double, N>& after, std::size_t n, std::uint64_t first_row,
+               Beyond beyond) {
+    std::array<std::uint8_t, N> kept{};  // rows of the chunk kept, from the back
+    kept[0] = static_cast<std::uint8_t>(n - 1);
+    std::size_t count = 1;
+    double extreme = value[n - 1];
+    for (std::size_t k = n - 1; k-- > 0;) {
+        kept[count] = static_cast<std::uint8_t>(k);
+        const bool in = beyond(value[k], extreme);
+        count += in ? 1 : 0;
+        extreme = in ? value[k] : extreme;
+    }
+    while (!q.empty() && !beyond(q.back().value, extreme)) q.pop_back();
+    for (std::size_t j = count; j-- > 0;) {
+        const std::size_t k = kept[j];
+        q.push_back({value[k], after[k], first_row + k});
+    }
+}
+
+}  // namespace
+
+void FlatLineState::fold(double after) {
+    const std::size_t n = chunk_size_;
+    if (n == 0) return;
+    std::array<double, kChunk> afters;
+    for (std::size_t k = 0; k + 1 < n; ++k) afters[k] = chunk_time_[k + 1];
+    afters[n - 1] = after;
+    fold_into(above_, chunk_value_, afters, n, chunk_row_,
+              [](double a, double b) { return a > b; });
+    fold_into(below_, chunk_value_, afters, n, chunk_row_,
+              [](double a, double b) { return a < b; });
+    const double now = chunk_time_[n - 1];
+    while (!above_.empty() && now - above_.front().after > horizon_) above_.pop_front();
+    while (!below_.empty() && now - below_.front().after > horizon_) below_.pop_front();
+    chunk_row_ += n;
+    chunk_size_ = 0;
+}
+
 void FlatLineState::push(double x, double t) {
-    while (!above_.empty() && t - above_.front().after > horizon_) above_.pop_front();
-    while (!below_.empty() && t - below_.front().after > horizon_) below_.pop_front();
-    while (!above_.empty() && above_.back().value <= x) above_.pop_back();
-    above_.push_back({x, std::numeric_limits<double>::quiet_NaN(), row_});
-    while (!below_.empty() && below_.back().value >= x) below_.pop_back();
-    below_.push_back({x, std::numeric_limits<double>::quiet_NaN(), row_});
-    ++row_;
+    chunk_value_[chunk_size_] = x;
+    chunk_time_[chunk_size_] = t;
+    if (++chunk_size_ == kChunk) fold(std::numeric_limits<double>::quiet_NaN());
     previous_ = x;
 }
 
@@ -87,24 +128,32 @@ Result FlatLineState::next(double x, double t) {
     if (!running_) {
         running_ = true;
         run_start_ = start_ = t;
-        row_ = 0;
+        chunk_row_ = 0;
+        chunk_size_ = 0;
         above_.clear();
         below_.clear();
         blocked_ = false;
         lo_ = hi_ = x;
     } else {
-        // x is the row after the previous value, whose entries are at the queues' backs.
-        above_.back().after = t;
-        below_.back().after = t;
-        if (previous_ > high || previous_ < low) {  // a new span, blocked by the value before
-            start_ = t;
-            blocked_ = true;
-            blocker_ = previous_;
-            lo_ = hi_ = x;
-        } else if (lo_ >= low && hi_ <= high && (!blocked_ || blocker_ > high || blocker_ < low)) {
-            lo_ = std::min(lo_, x);  // the span goes on from where it started
-            hi_ = std::max(hi_, x);
+        // x is the row after the previous value; when that is in the queues, it is at
+        // their backs.
+        if (chunk_size_ == 0) {
+            above_.back().after = t;
+            below_.back().after = t;
+        }
+        // Most values either start a new span, blocked by the value before, or go on with
+        // the span before; both are taken without a branch (noisy values mix them at random).
+        const bool fresh = (previous_ > high) | (previous_ < low);
+        const bool goes_on =
+            (lo_ >= low) & (hi_ <= high) & (!blocked_ | (blocker_ > high) | (blocker_ < low));
+        if (fresh | goes_on) {
+            start_ = fresh ? t : start_;
+            blocker_ = fresh ? previous_ : blocker_;
+            blocked_ = blocked_ || fresh;
+            lo_ = fresh ? x : std::min(lo_, x);
+            hi_ = fresh ? x : std::max(hi_, x);
         } else {
+            fold(t);
             search(x, low, high);
         }
     }

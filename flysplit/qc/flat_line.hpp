@@ -9,8 +9,11 @@
 // maxima, suffix minima) answer by a search from the back. An entry whose following row is
 // more than the longest threshold before the current time can only make a span longer than
 // that threshold, so it is dropped: the queues hold at most the rows of one threshold.
+// Values reach the queues in chunks, when a search needs them or a chunk is full: a chunk's
+// suffix extremes are picked without a branch, so noisy values cost no mispredicted pops.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -66,20 +69,26 @@ class FlatLineState {
     void reset() { running_ = false; }
 
   private:
+    static constexpr std::size_t kChunk = 64;
     void search(double x, double low, double high);
     void push(double x, double t);
+    // The chunk's rows into the queues; `after` is the time of the row after its last.
+    void fold(double after);
 
     double tolerance_, suspect_, fail_;
     double horizon_;  // the longest finite threshold; past it a span's length is moot
     bool running_ = false;
     double run_start_ = 0.0;
-    std::uint64_t row_ = 0;  // rows of the run so far
     // The span of the previous value: its start, bounds of its values, and its blocker.
     double start_ = 0.0;
     double lo_ = 0.0, hi_ = 0.0;
     bool blocked_ = false;  // false: the span starts at the run's start
     double blocker_ = 0.0;
     double previous_ = 0.0;
+    // Rows not yet in the queues, from row chunk_row_ on.
+    std::array<double, kChunk> chunk_value_{}, chunk_time_{};
+    std::size_t chunk_size_ = 0;
+    std::uint64_t chunk_row_ = 0;
     SuffixQueue above_;  // suffix maxima: values falling from front to back
     SuffixQueue below_;  // suffix minima: values rising from front to back
 };
