@@ -52,6 +52,26 @@ std::size_t prefix(SuffixQueue& q, Before before) {
 
 }  // namespace
 
+// The span of x when its blocker is among the rows not yet in the queues, looked up from
+// the latest back; the rows passed over bound the span exactly. False: none is.
+bool FlatLineState::search_chunk(double x, double low, double high, double t) {
+    double lo = x, hi = x;
+    for (std::size_t k = chunk_size_; k-- > 0;) {
+        const double v = chunk_value_[k];
+        if (v > high || v < low) {
+            blocked_ = true;
+            blocker_ = v;
+            start_ = k + 1 < chunk_size_ ? chunk_time_[k + 1] : t;  // the row after it
+            lo_ = lo;
+            hi_ = hi;
+            return true;
+        }
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
+    }
+    return false;
+}
+
 // The span of x found in the queues: its blocker is the later of the latest value above
 // high and the latest below low. The entry after each (the first within the tolerance)
 // bounds every value from there on.
@@ -152,7 +172,7 @@ Result FlatLineState::next(double x, double t) {
             blocked_ = blocked_ || fresh;
             lo_ = fresh ? x : std::min(lo_, x);
             hi_ = fresh ? x : std::max(hi_, x);
-        } else {
+        } else if (!search_chunk(x, low, high, t)) {
             fold(t);
             search(x, low, high);
         }

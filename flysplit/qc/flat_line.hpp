@@ -9,8 +9,9 @@
 // maxima, suffix minima) answer by a search from the back. An entry whose following row is
 // more than the longest threshold before the current time can only make a span longer than
 // that threshold, so it is dropped: the queues hold at most the rows of one threshold.
-// Values reach the queues in chunks, when a search needs them or a chunk is full: a chunk's
-// suffix extremes are picked without a branch, so noisy values cost no mispredicted pops.
+// Values reach the queues in chunks of 64 rows: a chunk's suffix extremes are picked without
+// a branch, so noisy values cost no mispredicted pops. A blocker among the rows not yet in
+// the queues (the usual case: spans are short) is found by looking back over them.
 #pragma once
 
 #include <array>
@@ -70,6 +71,7 @@ class FlatLineState {
 
   private:
     static constexpr std::size_t kChunk = 64;
+    bool search_chunk(double x, double low, double high, double t);
     void search(double x, double low, double high);
     void push(double x, double t);
     // The chunk's rows into the queues; `after` is the time of the row after its last.
