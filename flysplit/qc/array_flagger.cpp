@@ -51,6 +51,7 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
       histogram_(plan.columns.size() * kFlagCodes),
       ready_(plan.width + sizeof(FlagBytes::Bytes)) {
     columns_.reserve(plan_.columns.size());
+    flat_lines_.reserve(plan_.columns.size());
     for (const FlaggedColumn& f : plan_.columns) {
         const FlagBytes* table = nullptr;
         for (const auto& t : tables_) {
@@ -61,21 +62,25 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
         const FlatLineTest flat = s.flat_line.value_or(FlatLineTest{0, kInf, kInf});
         const GrossRangeTest gross = s.gross_range.value_or(GrossRangeTest{});
         const SpikeTest spike = s.spike.value_or(SpikeTest{});
-        columns_.push_back(
-            Column{.cell = f.cell,
-                   .offset = f.offset,
-                   .bytes = table,
-                   .gross = f.runs(QcTest::gross_range),
-                   .spike = f.runs(QcTest::spike),
-                   .rate = f.runs(QcTest::rate_of_change),
-                   .flat = f.runs(QcTest::flat_line),
-                   .gross_fail = gross.fail.value_or(Bounds{-kInf, kInf}),
-                   .gross_suspect = gross.suspect.value_or(Bounds{-kInf, kInf}),
-                   .spike_suspect = spike.suspect.value_or(kInf),
-                   .spike_fail = spike.fail.value_or(kInf),
-                   .rate_suspect = s.rate_of_change ? s.rate_of_change->suspect : kInf,
-                   .flat_line = FlatLineState(flat.tolerance, flat.suspect_seconds.value_or(kInf),
-                                              flat.fail_seconds.value_or(kInf))});
+        columns_.push_back(Column{
+            .cell = f.cell,
+            .offset = f.offset,
+            .bytes = table,
+            .table = table->data(),
+            .histogram = &histogram_[columns_.size() * kFlagCodes],
+            .flat_line =
+                f.runs(QcTest::flat_line)
+                    ? &flat_lines_.emplace_back(flat.tolerance, flat.suspect_seconds.value_or(kInf),
+                                                flat.fail_seconds.value_or(kInf))
+                    : nullptr,
+            .gross = f.runs(QcTest::gross_range),
+            .spike = f.runs(QcTest::spike),
+            .rate = f.runs(QcTest::rate_of_change),
+            .gross_fail = gross.fail.value_or(Bounds{-kInf, kInf}),
+            .gross_suspect = gross.suspect.value_or(Bounds{-kInf, kInf}),
+            .spike_suspect = spike.suspect.value_or(kInf),
+            .spike_fail = spike.fail.value_or(kInf),
+            .rate_suspect = s.rate_of_change ? s.rate_of_change->suspect : kInf});
     }
 }
 
@@ -92,7 +97,7 @@ bool ArrayFlagger::push(double time, std::span<const double> cells,
         Column& c = columns_[k];
         const double x = cells[c.cell];
         const std::uint8_t s = sentinels ? sentinel[c.cell] : 0;
-        if (ready) complete(c, k, x, s == 0 && !std::isnan(x), link.joined);
+        if (ready) complete(c, x, s == 0 && !std::isnan(x), link.joined);
         begin(c, link, x, s);
     }
     has_pending_ = true;
@@ -102,20 +107,20 @@ bool ArrayFlagger::push(double time, std::span<const double> cells,
 
 bool ArrayFlagger::finish() {
     if (!has_pending_) return false;
-    for (std::size_t k = 0; k < columns_.size(); ++k) complete(columns_[k], k, 0.0, false, false);
+    for (Column& c : columns_) complete(c, 0.0, false, false);
     has_pending_ = false;
     return true;
 }
 
 // The pending row's spike test, which needed this next row, then its flags and count.
-void ArrayFlagger::complete(Column& c, std::size_t k, double next, bool next_held, bool joined) {
+void ArrayFlagger::complete(Column& c, double next, bool next_held, bool joined) {
     FlagCode code = c.code;
     if (c.spike && c.held && c.before_held && joined && next_held) {
         code |=
             code_of(QcTest::spike, spike(c.before, c.value, next, c.spike_suspect, c.spike_fail));
     }
-    std::memcpy(ready_.data() + c.offset, (*c.bytes)[code].data(), sizeof(FlagBytes::Bytes));
-    ++histogram_[k * kFlagCodes + code];
+    std::memcpy(ready_.data() + c.offset, c.table[code].data(), sizeof(FlagBytes::Bytes));
+    ++c.histogram[code];
 }
 
 // The row's tests that need no later row.
@@ -125,7 +130,7 @@ void ArrayFlagger::begin(Column& c, const Link& link, double x, std::uint8_t sen
     c.held = sentinel == 0 && !std::isnan(x);
     if (!c.held) {
         c.code = empty_code(sentinel);
-        c.flat_line.reset();
+        if (c.flat_line != nullptr) c.flat_line->reset();
         return;
     }
     c.value = x;
@@ -141,10 +146,10 @@ FlagCode ArrayFlagger::tests_of(Column& c, const Link& link, double x) const {
         code |= code_of(QcTest::rate_of_change,
                         rate_of_change(c.before, x, link.seconds, c.rate_suspect));
     }
-    if (c.flat) {
-        if (!(c.before_held && link.flat_ok())) c.flat_line.reset();
+    if (c.flat_line != nullptr) {
+        if (!(c.before_held && link.flat_ok())) c.flat_line->reset();
         if (!std::isnan(link.time))
-            code |= code_of(QcTest::flat_line, c.flat_line.next(x, link.time));
+            code |= code_of(QcTest::flat_line, c.flat_line->next(x, link.time));
     }
     return code;
 }

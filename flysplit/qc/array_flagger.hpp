@@ -32,6 +32,11 @@ struct FlagCounts {
 class ArrayFlagger {
   public:
     explicit ArrayFlagger(const FlagPlan& plan);
+    // Its columns point into its own storage: it moves, but is not copied.
+    ArrayFlagger(const ArrayFlagger&) = delete;
+    ArrayFlagger& operator=(const ArrayFlagger&) = delete;
+    ArrayFlagger(ArrayFlagger&&) = default;
+    ArrayFlagger& operator=(ArrayFlagger&&) = default;
 
     // The next row: its time in seconds since 1970 (NaN: none), its cells and, empty or one
     // per cell, which of the array's sentinels each was (0: none; 1: missing; 2 on: over
@@ -52,7 +57,10 @@ class ArrayFlagger {
     struct Column {
         std::size_t cell = 0, offset = 0;
         const FlagBytes* bytes = nullptr;
-        bool gross = false, spike = false, rate = false, flat = false;
+        const FlagBytes::Bytes* table = nullptr;  // bytes->data()
+        std::uint64_t* histogram = nullptr;       // kFlagCodes cells
+        FlatLineState* flat_line = nullptr;       // when the column has the test
+        bool gross = false, spike = false, rate = false;
         Bounds gross_fail, gross_suspect;
         double spike_suspect = 0, spike_fail = 0, rate_suspect = 0;
         FlagCode code = kMissingCode;  // the pending row's, its spike not yet in
@@ -60,15 +68,15 @@ class ArrayFlagger {
         bool before_held = false;      // the row before it was joined to it and held a value
         double value = 0.0;            // the pending row's, when held
         double before = 0.0;           // the row before's, when before_held
-        FlatLineState flat_line;
     };
 
-    void complete(Column& c, std::size_t k, double next, bool next_held, bool joined);
+    void complete(Column& c, double next, bool next_held, bool joined);
     void begin(Column& c, const Link& link, double x, std::uint8_t sentinel);
     FlagCode tests_of(Column& c, const Link& link, double x) const;
 
     FlagPlan plan_;
     std::vector<std::unique_ptr<FlagBytes>> tables_;  // one per set of tests
+    std::vector<FlatLineState> flat_lines_;           // apart: they are large and seldom all hot
     std::vector<Column> columns_;
     std::vector<std::uint64_t> histogram_;  // per column, kFlagCodes cells
     std::vector<std::uint8_t> ready_;       // the ready row's flags, and room for a copy's tail

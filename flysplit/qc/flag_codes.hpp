@@ -37,6 +37,7 @@ class FlagBytes {
     using Bytes = std::array<std::uint8_t, 8>;
     explicit FlagBytes(const std::vector<QcTest>& tests);
     const Bytes& operator[](FlagCode code) const { return bytes_[code]; }
+    const Bytes* data() const { return bytes_.data(); }
     const std::vector<QcTest>& tests() const { return tests_; }
 
   private:
