@@ -320,7 +320,7 @@ TEST(FlysplitQcFlags, FlatLineStreamingMatchesEverySpanLookedUp) {
         std::vector<Sample> rows;
         double t = 0;
         double v = 0;
-        const std::size_t n = 1 + random() % 300;
+        const std::size_t n = 1 + random() % 1000;
         for (std::size_t i = 0; i < n; ++i) {
             const unsigned r = random() % 100;
             t += r < 3 ? 10.0 : r < 8 ? 0.0 : r < 10 ? -1.5 : static_cast<double>(random() % 3);
