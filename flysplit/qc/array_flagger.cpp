@@ -1,6 +1,7 @@
 #include "flysplit/qc/array_flagger.hpp"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace flysplit {
@@ -9,17 +10,29 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// A cell as the tests see it.
-enum class Cell : std::uint8_t { value, missing, over_range };
-
-Cell cell_of(std::span<const double> cells, std::span<const std::uint8_t> sentinel, std::size_t i) {
-    const std::uint8_t s = sentinel.empty() ? 0 : sentinel[i];
-    if (s >= 2) return Cell::over_range;
-    return s == 1 || std::isnan(cells[i]) ? Cell::missing : Cell::value;
+// The code of a row without a value: an empty cell or the first sentinel is missing, the
+// other sentinels are over range.
+constexpr FlagCode empty_code(std::uint8_t sentinel) {
+    return sentinel >= 2 ? kOverRangeCode : kMissingCode;
 }
 
-constexpr std::uint8_t byte(Flag f) {
-    return static_cast<std::uint8_t>(f);
+Result gross_range(const Bounds& fail, const Bounds& suspect, double x) {
+    return fail.outside(x) ? Result::fail : suspect.outside(x) ? Result::suspect : Result::good;
+}
+
+// The spike test of value x between its neighbours p and n.
+Result spike(double p, double x, double n, double suspect, double fail) {
+    // Halves first: no overflow for values near the largest double.
+    const double d = std::fabs(x - (0.5 * p + 0.5 * n));
+    if (d > fail) return Result::fail;
+    if (d > suspect) return Result::suspect;
+    return std::isnan(d) ? Result::unknown : Result::good;  // NaN: infinities of either sign
+}
+
+Result rate_of_change(double p, double x, double seconds, double suspect) {
+    const double rate = std::fabs(x - p) / seconds;
+    if (rate > suspect) return Result::suspect;
+    return std::isnan(rate) ? Result::unknown : Result::good;  // infinities of one sign
 }
 
 }  // namespace
@@ -33,37 +46,41 @@ struct ArrayFlagger::Link {
     bool flat_ok() const { return joined && seconds >= 0; }
 };
 
-namespace {
-
-int slot_of(const FlaggedColumn& c, QcTest t) {
-    return c.runs(t) ? static_cast<int>(c.slot(t)) : -1;
-}
-
-}  // namespace
-
 ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
-    : plan_(plan), counts_(plan.columns.size()), pending_(plan.width), ready_(plan.width) {
-    state_.reserve(plan.columns.size());
-    for (const FlaggedColumn& c : plan_.columns) {
-        const ColumnTests& s = c.settings;
+    : plan_(plan),
+      histogram_(plan.columns.size() * kFlagCodes),
+      ready_(plan.width + sizeof(FlagBytes::Bytes)) {
+    columns_.reserve(plan_.columns.size());
+    flat_lines_.reserve(plan_.columns.size());
+    for (const FlaggedColumn& f : plan_.columns) {
+        const FlagBytes* table = nullptr;
+        for (const auto& t : tables_) {
+            if (t->tests() == f.tests) table = t.get();
+        }
+        if (table == nullptr) table = tables_.emplace_back(new FlagBytes(f.tests)).get();
+        const ColumnTests& s = f.settings;
         const FlatLineTest flat = s.flat_line.value_or(FlatLineTest{0, kInf, kInf});
-        Tests t;
-        t.gross = slot_of(c, QcTest::gross_range);
-        t.spike = slot_of(c, QcTest::spike);
-        t.rate = slot_of(c, QcTest::rate_of_change);
-        t.flat = slot_of(c, QcTest::flat_line);
-        t.sentinel = slot_of(c, QcTest::sentinel);
         const GrossRangeTest gross = s.gross_range.value_or(GrossRangeTest{});
-        t.gross_fail = gross.fail.value_or(Bounds{-kInf, kInf});
-        t.gross_suspect = gross.suspect.value_or(Bounds{-kInf, kInf});
         const SpikeTest spike = s.spike.value_or(SpikeTest{});
-        t.spike_suspect = spike.suspect.value_or(kInf);
-        t.spike_fail = spike.fail.value_or(kInf);
-        t.rate_suspect = s.rate_of_change ? s.rate_of_change->suspect : kInf;
-        state_.push_back(
-            ColumnState{.tests = t,
-                        .flat = FlatLineState(flat.tolerance, flat.suspect_seconds.value_or(kInf),
-                                              flat.fail_seconds.value_or(kInf))});
+        columns_.push_back(Column{
+            .cell = f.cell,
+            .offset = f.offset,
+            .bytes = table,
+            .table = table->data(),
+            .histogram = &histogram_[columns_.size() * kFlagCodes],
+            .flat_line =
+                f.runs(QcTest::flat_line)
+                    ? &flat_lines_.emplace_back(flat.tolerance, flat.suspect_seconds.value_or(kInf),
+                                                flat.fail_seconds.value_or(kInf))
+                    : nullptr,
+            .gross = f.runs(QcTest::gross_range),
+            .spike = f.runs(QcTest::spike),
+            .rate = f.runs(QcTest::rate_of_change),
+            .gross_fail = gross.fail.value_or(Bounds{-kInf, kInf}),
+            .gross_suspect = gross.suspect.value_or(Bounds{-kInf, kInf}),
+            .spike_suspect = spike.suspect.value_or(kInf),
+            .spike_fail = spike.fail.value_or(kInf),
+            .rate_suspect = s.rate_of_change ? s.rate_of_change->suspect : kInf});
     }
 }
 
@@ -75,8 +92,14 @@ bool ArrayFlagger::push(double time, std::span<const double> cells,
     const std::optional<double>& gap = plan_.max_gap_seconds;
     link.joined = has_pending_ && (!gap || (link.seconds >= 0 && link.seconds <= *gap));
     const bool ready = has_pending_;
-    if (ready) complete(link, cells, sentinel);
-    begin(link, cells, sentinel);
+    const bool sentinels = !sentinel.empty();
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+        Column& c = columns_[k];
+        const double x = cells[c.cell];
+        const std::uint8_t s = sentinels ? sentinel[c.cell] : 0;
+        if (ready) complete(c, x, s == 0 && !std::isnan(x), link.joined);
+        begin(c, link, x, s);
+    }
     has_pending_ = true;
     pending_time_ = time;
     return ready;
@@ -84,119 +107,70 @@ bool ArrayFlagger::push(double time, std::span<const double> cells,
 
 bool ArrayFlagger::finish() {
     if (!has_pending_) return false;
-    complete(Link{}, {}, {});
+    for (Column& c : columns_) complete(c, 0.0, false, false);
     has_pending_ = false;
     return true;
 }
 
-namespace {
-
-// The spike test of value x between its neighbours p and n.
-Flag spike_flag(double p, double x, double n, double suspect, double fail) {
-    // Halves first: no overflow for values near the largest double.
-    const double d = std::fabs(x - (0.5 * p + 0.5 * n));
-    if (d > fail) return Flag::fail;
-    if (d > suspect) return Flag::suspect;
-    return std::isnan(d) ? Flag::unknown : Flag::good;  // NaN: infinities of either sign
+// The pending row's spike test, which needed this next row, then its flags and count.
+void ArrayFlagger::complete(Column& c, double next, bool next_held, bool joined) {
+    FlagCode code = c.code;
+    if (c.spike && c.held && c.before_held && joined && next_held) {
+        code |=
+            code_of(QcTest::spike, spike(c.before, c.value, next, c.spike_suspect, c.spike_fail));
+    }
+    std::memcpy(ready_.data() + c.offset, c.table[code].data(), sizeof(FlagBytes::Bytes));
+    ++c.histogram[code];
 }
 
-}  // namespace
-
-// The pending row's last flag (its spike test, which needed this next row) and its
-// aggregate; it becomes the ready row.
-void ArrayFlagger::complete(const Link& next, std::span<const double> cells,
-                            std::span<const std::uint8_t> sentinel) {
-    for (std::size_t k = 0; k < state_.size(); ++k) {
-        const ColumnState& s = state_[k];
-        const FlaggedColumn& c = plan_.columns[k];
-        if (s.tests.spike >= 0) {
-            Flag f = s.missing ? Flag::missing : Flag::unknown;
-            if (s.held && s.before_held && next.joined &&
-                cell_of(cells, sentinel, c.cell) == Cell::value) {
-                f = spike_flag(s.before, s.value, cells[c.cell], s.tests.spike_suspect,
-                               s.tests.spike_fail);
-            }
-            pending_[static_cast<std::size_t>(s.tests.spike)] = byte(f);
-        }
-        pending_[c.offset] = byte(s.missing ? Flag::missing : aggregate(c));
+// The row's tests that need no later row.
+void ArrayFlagger::begin(Column& c, const Link& link, double x, std::uint8_t sentinel) {
+    c.before_held = link.joined && c.held;
+    c.before = c.value;
+    c.held = sentinel == 0 && !std::isnan(x);
+    if (!c.held) {
+        c.code = empty_code(sentinel);
+        if (c.flat_line != nullptr) c.flat_line->reset();
+        return;
     }
-    std::swap(pending_, ready_);
-    count();
+    c.value = x;
+    c.code = tests_of(c, link, x);
 }
 
-// The worst of the pending row's tests of column c.
-Flag ArrayFlagger::aggregate(const FlaggedColumn& c) const {
-    Flag f = Flag::unknown;
-    for (std::size_t i = 1; i <= c.tests.size(); ++i) {
-        f = worse(f, static_cast<Flag>(pending_[c.offset + i]));
+FlagCode ArrayFlagger::tests_of(Column& c, const Link& link, double x) const {
+    FlagCode code = 0;
+    if (c.gross) {
+        code |= code_of(QcTest::gross_range, gross_range(c.gross_fail, c.gross_suspect, x));
     }
-    return f;
+    if (c.rate && c.before_held && link.rate_ok()) {
+        code |= code_of(QcTest::rate_of_change,
+                        rate_of_change(c.before, x, link.seconds, c.rate_suspect));
+    }
+    if (c.flat_line != nullptr) {
+        if (!(c.before_held && link.flat_ok())) c.flat_line->reset();
+        if (!std::isnan(link.time))
+            code |= code_of(QcTest::flat_line, c.flat_line->next(x, link.time));
+    }
+    return code;
 }
 
-// The row's flags that need no later row.
-void ArrayFlagger::begin(const Link& link, std::span<const double> cells,
-                         std::span<const std::uint8_t> sentinel) {
-    for (std::size_t k = 0; k < state_.size(); ++k) {
-        ColumnState& s = state_[k];
-        const FlaggedColumn& c = plan_.columns[k];
-        const Cell cell = cell_of(cells, sentinel, c.cell);
-        s.before_held = link.joined && s.held;
-        s.before = s.value;
-        s.held = cell == Cell::value;
-        s.missing = cell == Cell::missing;
-        if (s.held) {
-            s.value = cells[c.cell];
-            flag_value(s, link, s.value);
-            continue;
-        }
-        // No value to test: every test missing, or, over range, not evaluated but failed by
-        // its own test.
-        s.flat.reset();
-        const Flag f = s.missing ? Flag::missing : Flag::unknown;
-        for (std::size_t i = 1; i <= c.tests.size(); ++i) pending_[c.offset + i] = byte(f);
-        if (s.tests.sentinel >= 0 && !s.missing) {
-            pending_[static_cast<std::size_t>(s.tests.sentinel)] = byte(Flag::fail);
-        }
-    }
-}
-
-void ArrayFlagger::flag_value(ColumnState& s, const Link& link, double x) {
-    const Tests& t = s.tests;
-    auto set = [&](int slot, Flag f) {
-        if (slot >= 0) pending_[static_cast<std::size_t>(slot)] = byte(f);
-    };
-    set(t.gross, t.gross_fail.outside(x)      ? Flag::fail
-                 : t.gross_suspect.outside(x) ? Flag::suspect
-                                              : Flag::good);
-    if (t.rate >= 0) {
-        Flag f = Flag::unknown;
-        if (s.before_held && link.rate_ok()) {
-            const double rate = std::fabs(x - s.before) / link.seconds;
-            f = rate > t.rate_suspect ? Flag::suspect
-                : std::isnan(rate)    ? Flag::unknown  // infinities of one sign
-                                      : Flag::good;
-        }
-        set(t.rate, f);
-    }
-    if (t.flat >= 0) {
-        if (!(s.before_held && link.flat_ok())) s.flat.reset();
-        set(t.flat, std::isnan(link.time) ? Flag::unknown : s.flat.next(x, link.time));
-    }
-    set(t.sentinel, Flag::good);
-    // The spike's slot is set when the next row comes; until then it holds no flag.
-    set(t.spike, Flag::unknown);
-}
-
-void ArrayFlagger::count() {
-    for (std::size_t k = 0; k < state_.size(); ++k) {
-        const FlaggedColumn& c = plan_.columns[k];
+const std::vector<FlagCounts>& ArrayFlagger::counts() const {
+    counts_.assign(columns_.size(), FlagCounts{});
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+        const FlagBytes& bytes = *columns_[k].bytes;
         FlagCounts& n = counts_[k];
-        ++n.aggregate[flag_index(static_cast<Flag>(ready_[c.offset]))];
-        for (std::size_t i = 0; i < c.tests.size(); ++i) {
-            const Flag f = static_cast<Flag>(ready_[c.offset + 1 + i]);
-            ++n.by_test[static_cast<std::size_t>(c.tests[i])][flag_index(f)];
+        for (std::size_t code = 0; code < kFlagCodes; ++code) {
+            const std::uint64_t rows = histogram_[k * kFlagCodes + code];
+            if (rows == 0) continue;
+            const FlagBytes::Bytes& b = bytes[static_cast<FlagCode>(code)];
+            n.aggregate[flag_index(static_cast<Flag>(b[0]))] += rows;
+            for (std::size_t i = 0; i < bytes.tests().size(); ++i) {
+                const auto t = static_cast<std::size_t>(bytes.tests()[i]);
+                n.by_test[t][flag_index(static_cast<Flag>(b[1 + i]))] += rows;
+            }
         }
     }
+    return counts_;
 }
 
 }  // namespace flysplit

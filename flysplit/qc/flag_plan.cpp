@@ -33,6 +33,7 @@ FlagPlan plan_flags(const ArrayLayout& a) {
     FlagPlan plan;
     plan.max_gap_seconds = a.qc.max_gap_seconds;
     const bool over_range = a.sentinels.size() > 1;
+    if (over_range) plan.over_range.assign(a.sentinels.begin() + 1, a.sentinels.end());
     const std::vector<Column> cells = columns_of(a);
     std::size_t value = 0;  // the index of a value column in a.columns
     for (std::size_t i = 0; i < cells.size(); ++i) {

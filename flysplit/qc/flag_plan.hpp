@@ -31,7 +31,8 @@ struct FlaggedColumn {
 struct FlagPlan {
     std::vector<FlaggedColumn> columns;  // in the order of the row's cells
     std::optional<double> max_gap_seconds;
-    std::size_t width = 0;  // flag bytes per row
+    std::vector<double> over_range;  // the array's sentinels after the first
+    std::size_t width = 0;           // flag bytes per row
     bool empty() const { return columns.empty(); }
 };
 

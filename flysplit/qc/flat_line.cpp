@@ -6,17 +6,13 @@
 
 namespace flysplit {
 
-void SuffixQueue::push_back(Entry e) {
-    if (size_ == ring_.size()) {
-        // Full: unroll into twice the room (a power of two, for the mask).
-        std::vector<Entry> grown(std::max<std::size_t>(16, ring_.size() * 2));
-        for (std::size_t i = 0; i < size_; ++i) grown[i] = (*this)[i];
-        ring_ = std::move(grown);
-        head_ = 0;
-        mask_ = ring_.size() - 1;
-    }
-    ring_[(head_ + size_) & mask_] = e;
-    ++size_;
+void SuffixQueue::grow() {
+    // Unrolled into twice the room (a power of two, for the mask).
+    std::vector<Entry> grown(std::max<std::size_t>(16, ring_.size() * 2));
+    for (std::size_t i = 0; i < size_; ++i) grown[i] = (*this)[i];
+    ring_ = std::move(grown);
+    head_ = 0;
+    mask_ = ring_.size() - 1;
 }
 
 FlatLineState::FlatLineState(double tolerance, double suspect_seconds, double fail_seconds)
@@ -56,40 +52,134 @@ std::size_t prefix(SuffixQueue& q, Before before) {
 
 }  // namespace
 
-// The time of the first value of the longest span ending at x.
-double FlatLineState::latest_start(double x, double t) {
-    // The previous value's entries are at the back of both queues: x is the row after it.
-    above_.back().after = t;
-    below_.back().after = t;
-    while (!above_.empty() && t - above_.front().after > horizon_) above_.pop_front();
-    while (!below_.empty() && t - below_.front().after > horizon_) below_.pop_front();
-    const double high = x + tolerance_, low = x - tolerance_;
-    double start = run_start_;
-    if (std::size_t n = prefix(above_, [&](double v) { return v > high; })) {
-        start = std::max(start, above_[n - 1].after);
+// The span of x when its blocker is among the rows not yet in the queues, looked up from
+// the latest back; the rows passed over bound the span exactly. False: none is.
+bool FlatLineState::search_chunk(double x, double low, double high, double t) {
+    double lo = x, hi = x;
+    for (std::size_t k = chunk_size_; k-- > 0;) {
+        const double v = chunk_value_[k];
+        if (v > high || v < low) {
+            blocked_ = true;
+            blocker_ = v;
+            start_ = k + 1 < chunk_size_ ? chunk_time_[k + 1] : t;  // the row after it
+            lo_ = lo;
+            hi_ = hi;
+            return true;
+        }
+        lo = std::min(lo, v);
+        hi = std::max(hi, v);
     }
-    if (std::size_t n = prefix(below_, [&](double v) { return v < low; })) {
-        start = std::max(start, below_[n - 1].after);
-    }
-    return start;
+    return false;
 }
 
-Flag FlatLineState::next(double x, double t) {
-    // Without a finite threshold no span is ever too long: nothing to keep.
-    if (!std::isfinite(horizon_)) return Flag::good;
-    double span = 0.0;
-    if (running_) {
-        span = t - latest_start(x, t);
-    } else {
-        running_ = true;
-        run_start_ = t;
+// The span of x found in the queues: its blocker is the later of the latest value above
+// high and the latest below low. The entry after each (the first within the tolerance)
+// bounds every value from there on.
+void FlatLineState::search(double x, double low, double high) {
+    const std::size_t na = prefix(above_, [&](double v) { return v > high; });
+    const std::size_t nb = prefix(below_, [&](double v) { return v < low; });
+    const SuffixQueue::Entry* blocker = na > 0 ? &above_[na - 1] : nullptr;
+    if (nb > 0 && (blocker == nullptr || below_[nb - 1].row > blocker->row)) {
+        blocker = &below_[nb - 1];
     }
-    while (!above_.empty() && above_.back().value <= x) above_.pop_back();
-    above_.push_back({x, std::numeric_limits<double>::quiet_NaN()});
-    while (!below_.empty() && below_.back().value >= x) below_.pop_back();
-    below_.push_back({x, std::numeric_limits<double>::quiet_NaN()});
-    if (span > fail_) return Flag::fail;
-    return span > suspect_ ? Flag::suspect : Flag::good;
+    blocked_ = blocker != nullptr;
+    start_ = blocked_ ? std::max(run_start_, blocker->after) : run_start_;
+    if (blocked_) blocker_ = blocker->value;
+    hi_ = na < above_.size() ? std::max(above_[na].value, x) : x;
+    lo_ = nb < below_.size() ? std::min(below_[nb].value, x) : x;
+}
+
+namespace {
+
+// Folds a chunk of rows into a queue of suffix extremes: a row stays while it is beyond
+// every later one (above: greater; below: smaller). The chunk's own extremes are picked
+// from the back without a branch; only the queue's back is popped in a loop, once.
+template <std::size_t N, class Beyond>
+void fold_into(SuffixQueue& q, const std::array<double, N>& value,
+               const std::array<double, N>& after, std::size_t n, std::uint64_t first_row,
+               Beyond beyond) {
+    std::array<std::uint8_t, N> kept{};  // rows of the chunk kept, from the back
+    kept[0] = static_cast<std::uint8_t>(n - 1);
+    std::size_t count = 1;
+    double extreme = value[n - 1];
+    for (std::size_t k = n - 1; k-- > 0;) {
+        kept[count] = static_cast<std::uint8_t>(k);
+        const bool in = beyond(value[k], extreme);
+        count += in ? 1 : 0;
+        extreme = in ? value[k] : extreme;
+    }
+    while (!q.empty() && !beyond(q.back().value, extreme)) q.pop_back();
+    for (std::size_t j = count; j-- > 0;) {
+        const std::size_t k = kept[j];
+        q.push_back({value[k], after[k], first_row + k});
+    }
+}
+
+}  // namespace
+
+void FlatLineState::fold(double after) {
+    const std::size_t n = chunk_size_;
+    if (n == 0) return;
+    std::array<double, kChunk> afters;
+    for (std::size_t k = 0; k + 1 < n; ++k) afters[k] = chunk_time_[k + 1];
+    afters[n - 1] = after;
+    fold_into(above_, chunk_value_, afters, n, chunk_row_,
+              [](double a, double b) { return a > b; });
+    fold_into(below_, chunk_value_, afters, n, chunk_row_,
+              [](double a, double b) { return a < b; });
+    const double now = chunk_time_[n - 1];
+    while (!above_.empty() && now - above_.front().after > horizon_) above_.pop_front();
+    while (!below_.empty() && now - below_.front().after > horizon_) below_.pop_front();
+    chunk_row_ += n;
+    chunk_size_ = 0;
+}
+
+void FlatLineState::push(double x, double t) {
+    chunk_value_[chunk_size_] = x;
+    chunk_time_[chunk_size_] = t;
+    if (++chunk_size_ == kChunk) fold(std::numeric_limits<double>::quiet_NaN());
+    previous_ = x;
+}
+
+Result FlatLineState::next(double x, double t) {
+    // Without a finite threshold no span is ever too long: nothing to keep.
+    if (!std::isfinite(horizon_)) return Result::good;
+    const double low = x - tolerance_, high = x + tolerance_;
+    if (!running_) {
+        running_ = true;
+        run_start_ = start_ = t;
+        chunk_row_ = 0;
+        chunk_size_ = 0;
+        above_.clear();
+        below_.clear();
+        blocked_ = false;
+        lo_ = hi_ = x;
+    } else {
+        // x is the row after the previous value; when that is in the queues, it is at
+        // their backs.
+        if (chunk_size_ == 0) {
+            above_.back().after = t;
+            below_.back().after = t;
+        }
+        // Most values either start a new span, blocked by the value before, or go on with
+        // the span before; both are taken without a branch (noisy values mix them at random).
+        const bool fresh = (previous_ > high) | (previous_ < low);
+        const bool goes_on =
+            (lo_ >= low) & (hi_ <= high) & (!blocked_ | (blocker_ > high) | (blocker_ < low));
+        if (fresh | goes_on) {
+            start_ = fresh ? t : start_;
+            blocker_ = fresh ? previous_ : blocker_;
+            blocked_ = blocked_ || fresh;
+            lo_ = fresh ? x : std::min(lo_, x);
+            hi_ = fresh ? x : std::max(hi_, x);
+        } else if (!search_chunk(x, low, high, t)) {
+            fold(t);
+            search(x, low, high);
+        }
+    }
+    push(x, t);
+    const double span = t - start_;
+    return span > fail_ ? Result::fail : span > suspect_ ? Result::suspect : Result::good;
 }
 
 }  // namespace flysplit

@@ -1,28 +1,36 @@
 // The flat-line test, streaming: for each value of a run, how long the longest span ending
-// at it has stayed within the tolerance of it, in bounded memory and O(log n) a value.
+// at it has stayed within the tolerance of it, in bounded memory and amortised O(1) a value.
 //
 // The span ending at x_i starts just after the latest earlier value above x_i + tolerance
-// or below x_i - tolerance (or at the run's start). The latest value above a level is
-// always a suffix maximum, so two monotonic queues (suffix maxima, suffix minima) answer it
-// by binary search. An entry whose following row is more than the longest threshold before
-// the current time can only make a span longer than that threshold, so it is dropped: the
-// queues hold at most the rows of one threshold's seconds.
+// or below x_i - tolerance (the blocker), or at the run's start. Most values keep the span
+// of the value before: its blocker is still out of tolerance and every value of the span
+// (held between bounds lo and hi) still within it, so the span's start stands. Otherwise
+// the latest value above a level is a suffix maximum, so two monotonic queues (suffix
+// maxima, suffix minima) answer by a search from the back. An entry whose following row is
+// more than the longest threshold before the current time can only make a span longer than
+// that threshold, so it is dropped: the queues hold at most the rows of one threshold.
+// Values reach the queues in chunks of 64 rows: a chunk's suffix extremes are picked without
+// a branch, so noisy values cost no mispredicted pops. A blocker among the rows not yet in
+// the queues (the usual case: spans are short) is found by looking back over them.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "flysplit/qc/quality_flags.hpp"
 
 namespace flysplit {
 
-// A queue of (value, time of the row after it) kept in value order by dropping the back,
-// with random access for binary search. Storage grows to the largest size held, then stays.
+// A queue of (value, time of the row after it, row number) kept in value order by dropping
+// the back, with random access for the search. Storage grows to the largest size held.
 class SuffixQueue {
   public:
     struct Entry {
         double value;
-        double after;  // the time of the row after this one (once it came)
+        double after;       // the time of the row after this one (once it came)
+        std::uint64_t row;  // the row's number in the run
     };
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
@@ -34,10 +42,15 @@ class SuffixQueue {
         --size_;
     }
     void pop_back() { --size_; }
-    void push_back(Entry e);
+    void push_back(const Entry& e) {
+        if (size_ == ring_.size()) grow();
+        ring_[(head_ + size_) & mask_] = e;
+        ++size_;
+    }
     void clear() { size_ = 0; }
 
   private:
+    void grow();
     std::vector<Entry> ring_;
     std::size_t head_ = 0, size_ = 0, mask_ = 0;
 };
@@ -47,25 +60,37 @@ class FlatLineState {
     // Thresholds in seconds; a missing one is infinite.
     FlatLineState(double tolerance, double suspect_seconds, double fail_seconds);
 
-    // The flag of the next value x of a run at time t (not before the previous value's).
+    // The result of the next value x of a run at time t (not before the previous value's).
     // Values within tolerance: x - tolerance <= v <= x + tolerance (so a run of equal
     // infinities is flat too).
-    //   tolerance 0.1, suspect 60 s, fail 120 s: 5.0 @0, 5.05 @30, 4.98 @90 -> 1, 1, 3
-    Flag next(double x, double t);
+    //   tolerance 0.1, suspect 60 s, fail 120 s: 5.0 @0, 5.05 @30, 4.98 @90 -> good, good,
+    //   suspect
+    Result next(double x, double t);
     // A missing value, a gap or an unknown time: the next value starts a new run.
-    void reset() {
-        running_ = false;
-        above_.clear();
-        below_.clear();
-    }
+    void reset() { running_ = false; }
 
   private:
-    double latest_start(double x, double t);
+    static constexpr std::size_t kChunk = 64;
+    bool search_chunk(double x, double low, double high, double t);
+    void search(double x, double low, double high);
+    void push(double x, double t);
+    // The chunk's rows into the queues; `after` is the time of the row after its last.
+    void fold(double after);
 
     double tolerance_, suspect_, fail_;
     double horizon_;  // the longest finite threshold; past it a span's length is moot
     bool running_ = false;
     double run_start_ = 0.0;
+    // The span of the previous value: its start, bounds of its values, and its blocker.
+    double start_ = 0.0;
+    double lo_ = 0.0, hi_ = 0.0;
+    bool blocked_ = false;  // false: the span starts at the run's start
+    double blocker_ = 0.0;
+    double previous_ = 0.0;
+    // Rows not yet in the queues, from row chunk_row_ on.
+    std::array<double, kChunk> chunk_value_{}, chunk_time_{};
+    std::size_t chunk_size_ = 0;
+    std::uint64_t chunk_row_ = 0;
     SuffixQueue above_;  // suffix maxima: values falling from front to back
     SuffixQueue below_;  // suffix minima: values rising from front to back
 };

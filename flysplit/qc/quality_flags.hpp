@@ -43,6 +43,16 @@ constexpr std::size_t flag_index(Flag f) {
     return f == Flag::missing ? 4 : static_cast<std::size_t>(f) - 1;
 }
 
+// A test's result on a present value, in order of weight: the worst of a value's results is
+// their largest. Two bits each in a value's code (flag_codes.hpp).
+enum class Result : std::uint8_t { unknown = 0, good = 1, suspect = 2, fail = 3 };
+
+//   flag_of(Result::unknown) == Flag::unknown   flag_of(Result::fail) == Flag::fail
+constexpr Flag flag_of(Result r) {
+    constexpr std::array<Flag, 4> flags{Flag::unknown, Flag::good, Flag::suspect, Flag::fail};
+    return flags[static_cast<std::size_t>(r)];
+}
+
 // The worse of two test flags of a present value: fail over suspect over good over unknown
 // (a test that ran says more than one that could not).
 //   worse(good, unknown) == good   worse(suspect, fail) == fail   worse(unknown, unknown) ==

@@ -320,7 +320,7 @@ TEST(FlysplitQcFlags, FlatLineStreamingMatchesEverySpanLookedUp) {
         std::vector<Sample> rows;
         double t = 0;
         double v = 0;
-        const std::size_t n = 1 + random() % 300;
+        const std::size_t n = 1 + random() % 1000;
         for (std::size_t i = 0; i < n; ++i) {
             const unsigned r = random() % 100;
             t += r < 3 ? 10.0 : r < 8 ? 0.0 : r < 10 ? -1.5 : static_cast<double>(random() % 3);
@@ -343,4 +343,24 @@ TEST(FlysplitQcFlags, FlatLineStreamingMatchesEverySpanLookedUp) {
                   flat_line_directly(rows, tol, suspect, fail, max_gap))
             << "trial " << trial << ": " << tests;
     }
+}
+
+TEST(FlysplitQcFlags, MovedFlaggerGoesOn) {
+    // Its columns point into its own storage: a moved flagger must flag as if unmoved.
+    const ArrayLayout a =
+        array_testing("{ spike = { fail = 1 }, flat_line = { tolerance = 0, fail_seconds = 1 } }");
+    const std::vector<Sample> rows = every_second({1, 1, 1, 5, 1, 1});
+    ArrayFlagger first(plan_flags(a));
+    std::string flags;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (first.push(rows[i].t, {&rows[i].v, 1}, {})) flags += std::to_string(first.flags()[0]);
+    }
+    ArrayFlagger moved(std::move(first));
+    for (std::size_t i = 3; i < rows.size(); ++i) {
+        if (moved.push(rows[i].t, {&rows[i].v, 1}, {})) flags += std::to_string(moved.flags()[0]);
+    }
+    if (moved.finish()) flags += std::to_string(moved.flags()[0]);
+    EXPECT_EQ(flags, aggregate_flags(a, rows));
+    EXPECT_EQ(flags, "114441");  // spikes of 2, 4, 2 around the 5; a flat 2 s
+    EXPECT_EQ(moved.counts().at(0).aggregate[flag_index(Flag::fail)], 3u);
 }
