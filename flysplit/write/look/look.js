@@ -328,7 +328,7 @@
     const units = col.units ? " [" + col.units + "]" : "";
     const title = el("div", { class: "panel-title" }, col.name + units,
       el("small", {}, col.longName || ""));
-    if (col.qc) title.append(flagCounts(col));
+    if (col.qc && col.qc.tested) title.append(flagCounts(col));
     const box = el("div", { class: "panel", "data-array": arr.name, "data-column": col.name },
       title);
     parent.append(box);
@@ -412,7 +412,7 @@
 
   function draw(d) {
     document.title = "flysplit quick look: " + d.stem;
-    const flagged = d.arrays.some((a) => a.columns.some((c) => c.qc));
+    const flagged = d.arrays.some((a) => a.columns.some((c) => c.qc && c.qc.tested));
     body.append(el("h1", {}, "flysplit quick look: " + d.stem), ...summary(d), key(flagged));
     let panels = 0;
     if (!d.range) {

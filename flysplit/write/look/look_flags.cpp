@@ -98,7 +98,8 @@ void FlagKeeper::write_counts(JsonText& j, std::size_t cell) const {
         for (std::uint64_t k : n) j.integer(static_cast<long long>(k));
         j.close_array();
     };
-    j.key("qc").open_object().key("counts");
+    j.key("qc").open_object().key("tested").integer(plan_.columns[*i].layout_tests ? 1 : 0);
+    j.key("counts");
     counted(counts_[*i].aggregate);
     j.key("tests").open_array();
     for (QcTest t : plan_.columns[*i].tests) {

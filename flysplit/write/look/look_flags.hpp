@@ -67,8 +67,8 @@ class FlagKeeper {
     template <class Mark>
     void flags(const RowFlags& f, Mark&& mark);
 
-    // "qc" of column `cell`, when flagged: "counts" by flag (kFlags order), "tests":
-    // [name, counts] per test.
+    // "qc" of column `cell`, when flagged: "tested" (1: the layout tests it; 0: the sentinel
+    // test alone), "counts" by flag (kFlags order), "tests": [name, counts] per test.
     void write_counts(JsonText& j, std::size_t cell) const;
 
   private:
