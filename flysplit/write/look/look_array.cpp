@@ -52,16 +52,35 @@ ArrayLook::ArrayLook(const ArrayLayout& a, std::size_t buckets)
       grid_(buckets),
       spans_(grid_.size()),
       cells_(grid_.size() * columns_.size()),
+      flags_(a),
+      flag_cells_(grid_.size() * flags_.marked()),
       last_value_t_(columns_.size()) {}
 
 void ArrayLook::fold(const GridFold& f) {
     fold_pairs(spans_, 1, f, [](LookSpan& a, const LookSpan& b) { a.merge(b); });
     fold_pairs(cells_, columns_.size(), f, [](LookCell& a, const LookCell& b) { a.merge(b); });
+    fold_pairs(flag_cells_, flags_.marked(), f,
+               [](LookFlagCell& a, const LookFlagCell& b) { a.merge(b); });
+}
+
+void ArrayLook::add_untimed(const Row& r) {
+    flags_.keep(rows_ + untimed_, std::nullopt, r.cells);
+    ++untimed_;
+}
+
+void ArrayLook::add_flags(const RowFlags& f) {
+    flags_.flags(f, [this](std::size_t m, Flag flag, double t, double v) {
+        // The row's time is on the grid already: placing it again folds nothing.
+        const std::size_t b = grid_.place(t, [this](const GridFold& g) { fold(g); });
+        LookFlagCell& cell = flag_cells_[b * flags_.marked() + m];
+        (flag == Flag::fail ? cell.fail : cell.suspect).add(t, v);
+    });
 }
 
 void ArrayLook::add(const Row& r) {
     const double t = seconds_since_epoch(*r.time);
     const std::size_t b = grid_.place(t, [this](const GridFold& f) { fold(f); });
+    flags_.keep(rows_ + untimed_, t, r.cells);
     ++rows_;
     if (last_row_t_) intervals_.add(*last_row_t_, *r.time);
     last_row_t_ = *r.time;
@@ -85,6 +104,14 @@ void ArrayLook::add(const Row& r) {
         }
         last = t;
     }
+}
+
+// Text and timestamp columns of table files have no values to draw: the page lists them.
+bool ArrayLook::is_text(const Column& col) const {
+    if (col.kind != Column::value) return false;
+    const std::vector<int> positions = value_positions(*layout_);
+    const auto at = std::find(positions.begin(), positions.end(), col.position);
+    return !layout_->holds_numbers(static_cast<std::size_t>(at - positions.begin()));
 }
 
 void ArrayLook::write_column_meta(JsonText& j, const Column& col) const {
@@ -130,9 +157,15 @@ void write_m4(JsonText& j, const M4& m) {
 // before them or inside them (an interval longer than `limit`); "miss" and "over":
 // [bucket, count] of the sentinels.
 void ArrayLook::write_column(JsonText& j, std::size_t c, const std::vector<std::size_t>& used,
-                             double limit) const {
+                             double limit, double t_ref) const {
     j.open_object();
     write_column_meta(j, columns_[c]);
+    if (is_text(columns_[c])) {
+        j.key("text").integer(1).close_object();
+        return;
+    }
+    flags_.write_counts(j, c);
+    write_flag_marks(j, c, used, t_ref);
     j.key("v").open_array();
     for (std::size_t b : used) write_m4(j, cell(b, c).m4);
     j.close_array();
@@ -163,12 +196,33 @@ void ArrayLook::write_column(JsonText& j, std::size_t c, const std::vector<std::
     j.close_object();
 }
 
+// "suspect" and "fail": per bucket with such values [bucket, count, time and value of the
+// lowest, time and value of the highest].
+void ArrayLook::write_flag_marks(JsonText& j, std::size_t c, const std::vector<std::size_t>& used,
+                                 double t_ref) const {
+    const auto m = flags_.marked_of(c);
+    if (!m) return;
+    for (const auto& [key, mark] :
+         {std::pair{"suspect", &LookFlagCell::suspect}, {"fail", &LookFlagCell::fail}}) {
+        j.key(key).open_array();
+        for (std::size_t k = 0; k < used.size(); ++k) {
+            const FlagMark& x = flag_cell(used[k], *m).*mark;
+            if (x.n == 0) continue;
+            j.open_array().integer(static_cast<long long>(k)).integer(static_cast<long long>(x.n));
+            j.number(rel(x.lo_t, t_ref)).number(x.lo_v, kValueDigits);
+            j.number(rel(x.hi_t, t_ref)).number(x.hi_v, kValueDigits).close_array();
+        }
+        j.close_array();
+    }
+}
+
 void ArrayLook::write_json(JsonText& j, double t_ref) const {
     const double median = intervals_.median();
     const double limit = 2 * median;
     j.open_object();
     j.key("name").string(layout_->name);
     j.key("id").integer(layout_->id);
+    if (!layout_->table.empty()) j.key("table").string(layout_->table);
     j.key("rows").integer(static_cast<long long>(rows_ + untimed_));
     j.key("untimed").integer(static_cast<long long>(untimed_));
     j.key("median").number(median);
@@ -196,7 +250,7 @@ void ArrayLook::write_json(JsonText& j, double t_ref) const {
         j.close_array();
     }
     j.key("columns").open_array();
-    for (std::size_t c = 0; c < columns_.size(); ++c) write_column(j, c, used, limit);
+    for (std::size_t c = 0; c < columns_.size(); ++c) write_column(j, c, used, limit, t_ref);
     j.close_array();
     j.close_object();
 }

@@ -1,6 +1,7 @@
 // One array of the quick-look page, gathered as rows come: per time bucket the rows' time
 // span and per column its M4 values, its longest interval between values, and how many
-// sentinels of each kind it held; and the intervals between the array's rows.
+// sentinels of each kind it held; per bucket of a tested column its suspect and failed
+// values (look_flags); and the intervals between the array's rows.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include "flysplit/layout/columns.hpp"
 #include "flysplit/layout/layout.hpp"
 #include "flysplit/write/look/look_buckets.hpp"
+#include "flysplit/write/look/look_flags.hpp"
 #include "flysplit/write/look/look_intervals.hpp"
 #include "flysplit/write/look/look_json.hpp"
 #include "flysplit/write/row_sink.hpp"
@@ -44,7 +46,9 @@ class ArrayLook {
     // A row of this array that has a time.
     void add(const Row& r);
     // A row of this array without a time: counted, not drawn.
-    void add_untimed() { ++untimed_; }
+    void add_untimed(const Row& r);
+    // The flags of one of its rows, given after the row (RowSink::flags).
+    void add_flags(const RowFlags& f);
 
     std::size_t columns() const { return columns_.size(); }
     const BucketGrid& grid() const { return grid_; }
@@ -53,6 +57,11 @@ class ArrayLook {
         return cells_[bucket * columns_.size() + column];
     }
     const IntervalStats& intervals() const { return intervals_; }
+    const FlagKeeper& flags() const { return flags_; }
+    // Marked column m (FlagKeeper::marked_of) in a bucket.
+    const LookFlagCell& flag_cell(std::size_t bucket, std::size_t m) const {
+        return flag_cells_[bucket * flags_.marked() + m];
+    }
 
     // The array as a JSON object, times in seconds after `t_ref`.
     void write_json(JsonText& j, double t_ref) const;
@@ -60,14 +69,19 @@ class ArrayLook {
   private:
     void fold(const GridFold& f);
     void write_column(JsonText& j, std::size_t c, const std::vector<std::size_t>& used,
-                      double limit) const;
+                      double limit, double t_ref) const;
     void write_column_meta(JsonText& j, const Column& col) const;
+    void write_flag_marks(JsonText& j, std::size_t c, const std::vector<std::size_t>& used,
+                          double t_ref) const;
+    bool is_text(const Column& col) const;
 
     const ArrayLayout* layout_;
     std::vector<Column> columns_;
     BucketGrid grid_;
     std::vector<LookSpan> spans_;
     std::vector<LookCell> cells_;
+    FlagKeeper flags_;
+    std::vector<LookFlagCell> flag_cells_;             // per bucket, per marked column
     std::vector<std::optional<double>> last_value_t_;  // per column
     std::optional<Instant> last_row_t_;
     IntervalStats intervals_;

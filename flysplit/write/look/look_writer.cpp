@@ -26,7 +26,10 @@ namespace {
 
 std::size_t columns_in(const Layout& layout) {
     std::size_t n = 0;
-    for (const ArrayLayout& a : layout.arrays) n += columns_of(a).size();
+    for (const ArrayLayout& a : layout.arrays) {
+        n += columns_of(a).size();
+        for (const FlaggedColumn& c : plan_flags(a).columns) n += c.layout_tests ? 1 : 0;
+    }
     return n;
 }
 
@@ -48,13 +51,17 @@ void LookWriter::row(const Row& r) {
     lines_ = std::max(lines_, r.line);
     ArrayLook& a = arrays_[r.array];
     if (r.time == nullptr) {
-        a.add_untimed();
+        a.add_untimed(r);
         return;
     }
     const double t = seconds_since_epoch(*r.time);
     if (!first_t_ || t < *first_t_) first_t_ = t;
     if (!last_t_ || t > *last_t_) last_t_ = t;
     a.add(r);
+}
+
+void LookWriter::flags(const RowFlags& f) {
+    if (f.array < arrays_.size()) arrays_[f.array].add_flags(f);
 }
 
 void LookWriter::log(const LogRecord& e) {

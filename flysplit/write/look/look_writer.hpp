@@ -21,7 +21,8 @@ namespace flysplit {
 // Whether this build holds the drawing library the page embeds.
 bool look_available();
 
-// Time buckets per array for a page of `columns` columns in all: kBuckets, fewer when the
+// Time buckets per array for a page of `columns` columns in all (a column the layout tests
+// counts twice: its flag marks take about as much as its values): kBuckets, fewer when the
 // columns are many, so that their cells (about 100 bytes each) stay within kLookCells
 // (about 53 MB) however many columns there are; an even count (a grid folds pairs), at
 // least two.
@@ -37,6 +38,7 @@ class LookWriter : public RowSink {
                std::vector<std::string> inputs);
 
     void row(const Row& r) override;
+    void flags(const RowFlags& f) override;
     void log(const LogRecord& e) override;
     void finish() override;
     void publish() override;

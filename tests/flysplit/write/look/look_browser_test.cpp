@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "flysplit/qc/flag_plan.hpp"
 #include "flysplit/write/look/look_writer.hpp"
 #include "support/run_program.hpp"
 
@@ -125,7 +126,8 @@ TEST_F(LookBrowser, DrawsEveryColumnWithTheSummaryAndTheMarks) {
     RunResult r = chromium(dir, "flight_look.html", {"--dump-dom"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     const std::string& dom = r.out;
-    ASSERT_NE(dom.find("<body data-look=\"ok\" data-panels=\"6\">"), std::string::npos)
+    ASSERT_NE(dom.find("<body data-look=\"ok\" data-shown=\"6\" data-panels=\"6\">"),
+              std::string::npos)
         << dom.substr(0, 4000);
 
     // Every line is counted: 480 + 1 nav rows, 48 hk rows, 2 rejected lines.
@@ -190,4 +192,123 @@ setTimeout(() => {
     const std::string png = read_file(dir / "shot.png");
     ASSERT_GT(png.size(), 1000u);
     EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
+namespace {
+
+// A station table of 41 columns of numbers, the first tested, and a text column: 600 rows a
+// minute apart from 2025-03-01T00:00:00Z with record numbers near 11,852,000; t_air
+// suspect at row 100 (value 30) and failed at row 200 (value 60); flags one row late.
+constexpr double kStart = 1740787200;
+
+std::string write_station_page(const ScratchDir& dir) {
+    using namespace flysplit;
+    Layout layout;
+    ArrayLayout a;
+    a.name = "station";
+    a.table = "station";
+    a.columns = {"t_air", "record", "site"};
+    for (int i = 0; i < 39; ++i) a.columns.push_back("c" + std::to_string(i));
+    a.values = static_cast<int>(a.columns.size());
+    a.column_meta.resize(a.columns.size());
+    a.column_meta[2].kind = ColumnMeta::Kind::text;
+    ColumnTests t;
+    t.column = "t_air";
+    t.gross_range = GrossRangeTest{Bounds{-40, 50}, Bounds{-30, 25}};
+    a.qc.columns.push_back(t);
+    layout.arrays.push_back(a);
+    const FlagPlan plan = plan_flags(layout.arrays[0]);
+    LookWriter page(layout, dir.path().string(), "station", {"station.dat"});
+    std::vector<double> cells(a.columns.size());
+    std::vector<std::uint8_t> flags(plan.width, 1);
+    for (std::uint64_t i = 0; i < 600; ++i) {
+        const Instant at{static_cast<std::int64_t>(kStart) + 60 * static_cast<std::int64_t>(i), 0};
+        cells[0] = i == 100 ? 30 : i == 200 ? 60 : 10 + static_cast<double>(i % 7);
+        cells[1] = 11852000 + static_cast<double>(i);
+        cells[2] = std::numeric_limits<double>::quiet_NaN();
+        for (std::size_t c = 3; c < cells.size(); ++c) cells[c] = static_cast<double>(c * i % 11);
+        page.row(Row{0, &at, i + 1, cells, {}, {}});
+        if (i > 0) {
+            const std::uint8_t f = i - 1 == 100 ? 3 : i - 1 == 200 ? 4 : 1;
+            flags[plan.columns[0].offset] = flags[plan.columns[0].slot(QcTest::gross_range)] = f;
+            page.flags(RowFlags{0, i - 1, i, flags});
+        }
+    }
+    flags[plan.columns[0].offset] = flags[plan.columns[0].slot(QcTest::gross_range)] = 1;
+    page.flags(RowFlags{0, 599, 600, flags});
+    page.finish();
+    page.publish();
+    return read_file(dir / "station_look.html");
+}
+
+// Checks the drawn page in the browser and reports on <body>: axis labels cut or
+// overlapping (measured in the axes' font), the colour under the failed value's mark, and
+// the panels shown after typing in the filter box.
+const char* kStationProbe = R"(<script>
+setTimeout(() => {
+  const b = document.body, look = window.flysplitLook;
+  const ctx = document.createElement("canvas").getContext("2d");
+  ctx.font = "12px system-ui, sans-serif";
+  const w = (s) => Math.max(...String(s).split("\n").map((l) => ctx.measureText(l).width));
+  const faults = [];
+  look.plots().forEach((u, i) => {
+    for (const v of u.axes[1]._values || []) {
+      if (w(v) + 15 > u.axes[1]._size) faults.push(i + ": value label " + v + " cut");
+    }
+    const left = u.bbox.left / devicePixelRatio, xs = u.axes[0]._splits || [];
+    const vals = u.axes[0]._values || [];
+    xs.forEach((t, k) => {
+      const x = left + u.valToPos(t, "x"), half = w(vals[k]) / 2;
+      if (x - half < 0 || x + half > u.width) faults.push(i + ": time label " + vals[k] + " cut");
+      if (k > 0 && x - half < left + u.valToPos(xs[k - 1], "x") + w(vals[k - 1]) / 2) {
+        faults.push(i + ": time labels " + vals[k - 1] + " and " + vals[k] + " overlap");
+      }
+    });
+  });
+  b.setAttribute("data-label-faults", faults.join("; ") || "none");
+  const u = look.plots()[1];
+  const px = u.ctx.getImageData(Math.round(u.valToPos(1740787200 + 200 * 60, "x", true)),
+    Math.round(u.valToPos(60, "y", true)), 1, 1).data;
+  b.setAttribute("data-fail-pixel", px[0] + "," + px[1] + "," + px[2]);
+  const box = document.getElementById("filter");
+  box.value = "C1";
+  box.dispatchEvent(new Event("input"));
+  b.setAttribute("data-filtered", b.getAttribute("data-shown"));
+}, 500);
+</script>)";
+
+}  // namespace
+
+TEST_F(LookBrowser, MarksFlagsFiltersPanelsAndKeepsEveryLabelWhole) {
+    ScratchDir dir("fs_look_station");
+    std::string page = write_station_page(dir);
+    page.insert(page.rfind("</body>"), kStationProbe);
+    write_file(dir / "probe.html", page);
+    for (const char* width : {"1100", "420"}) {
+        RunResult r = chromium(dir, "probe.html",
+                               {"--dump-dom", std::string("--window-size=") + width + ",2000"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        const std::string& dom = r.out;
+        ASSERT_NE(dom.find("data-look=\"ok\""), std::string::npos) << dom.substr(0, 2000);
+        // 42 columns: the text column listed, not drawn.
+        EXPECT_NE(dom.find("data-panels=\"41\""), std::string::npos) << width;
+        EXPECT_NE(dom.find("text columns (not drawn): site"), std::string::npos) << width;
+        EXPECT_NE(dom.find("data-label-faults=\"none\""), std::string::npos)
+            << width << " px: " << text_of(dom, "data-look");
+        const std::size_t faults = dom.find("data-label-faults=");
+        EXPECT_EQ(faults, dom.find("data-label-faults=\"none\""))
+            << dom.substr(faults, dom.find('"', faults + 20) - faults);
+        // The failed value's diamond (#b00020) lies over the line.
+        EXPECT_NE(dom.find("data-fail-pixel=\"176,0,32\""), std::string::npos)
+            << width << " px: " << dom.substr(dom.find("data-fail-pixel"), 40);
+        // "C1" lets through c1 and c10 to c19.
+        EXPECT_NE(dom.find("data-filtered=\"11\""), std::string::npos) << width;
+        // The table is named by its name, and t_air's counts are on its panel.
+        EXPECT_NE(dom.find("table station: 600 rows"), std::string::npos);
+        EXPECT_EQ(dom.find("(ID 0)"), std::string::npos);
+        EXPECT_NE(dom.find("data-suspect-marks=\"1\" data-fail-marks=\"1\""), std::string::npos);
+        for (const char* count : {"good 598", "suspect 1", "fail 1"}) {
+            EXPECT_NE(dom.find(std::string(">") + count + "<"), std::string::npos) << count;
+        }
+    }
 }

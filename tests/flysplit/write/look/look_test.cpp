@@ -334,3 +334,224 @@ TEST(FlysplitLookRun, WritesOneSelfContainedPageBesideTheTables) {
     EXPECT_TRUE(file_exists(dir / "in_7.csv"));
     EXPECT_TRUE(file_exists(dir / "in_log.csv"));
 }
+
+namespace {
+
+// Columns x (gross range tested) and y (the sentinel test alone, as every column of numbers
+// of an array with an over-range sentinel gets): flags laid out as plan_flags says.
+ArrayLayout tested_array() {
+    ArrayLayout a = one_column();
+    a.columns = {"x", "y"};
+    a.values = 2;
+    ColumnTests x;
+    x.column = "x";
+    x.gross_range = GrossRangeTest{Bounds{-10, 10}, Bounds{-5, 5}};
+    a.qc.columns.push_back(x);
+    return a;
+}
+
+// One row as the flagging stage would see it: its time (NaN: none), x and x's aggregate
+// flag (y is 1.0 and good).
+struct FlaggedRow {
+    double t, x;
+    std::uint8_t flag;
+};
+
+// The flag bytes of a row: x's aggregate, its gross range and sentinel tests; y's.
+std::vector<std::uint8_t> flag_bytes(const FlagPlan& plan, std::uint8_t x_flag) {
+    std::vector<std::uint8_t> out(plan.width, 1);
+    const FlaggedColumn& x = plan.columns.at(0);
+    out[x.offset] = x_flag;
+    out[x.slot(QcTest::gross_range)] = x_flag;
+    return out;
+}
+
+struct FlagCase {
+    const char* name;
+    std::vector<FlaggedRow> rows;
+    std::size_t lag;  // flags of row i come after row i + lag (0: right after row i)
+    std::size_t buckets;
+};
+
+std::vector<FlagCase> flag_cases() {
+    std::vector<FlagCase> cases;
+    const std::vector<FlaggedRow> few = {
+        {100, 8, 3}, {101, 6, 3}, {102, 12, 4}, {103, -7, 3}, {104, 0, 1}, {105, -20, 4},
+    };
+    cases.push_back({"flags one row late", few, 1, 8});
+    cases.push_back({"flags right after their row", few, 0, 8});
+    cases.push_back({"flags three rows late", few, 3, 8});
+    cases.push_back({"untimed rows and over-range sentinels (no value) are counted only",
+                     {{100, 6, 3}, {kNaN, 7, 3}, {101, kNaN, 4}, {102, -8, 3}, {kNaN, 20, 4}},
+                     1,
+                     8});
+    // The first rows' flags come after their rows are no longer kept.
+    cases.push_back({"flags of a row no longer kept are counted only", few, 5, 8});
+    cases.push_back({"flag bytes that are no flag are not counted",
+                     {{100, 1, 7}, {101, 6, 0}, {102, 12, 4}},
+                     1,
+                     8});
+    std::vector<FlaggedRow> many;
+    auto u = uniform(11);
+    for (int i = 0; i < 20000; ++i) {
+        const double r = u();
+        const std::uint8_t flag = r < 0.9 ? 1 : r < 0.95 ? 3 : r < 0.99 ? 4 : 9;
+        many.push_back({1.7e9 + 0.05 * i + (i > 15000 ? 3600 : 0), u() * 100 - 50, flag});
+    }
+    cases.push_back({"many rows across many doublings", many, 1, 16});
+    return cases;
+}
+
+}  // namespace
+
+// Each bucket's suspect and failed values (count, lowest, highest) and each column's counts
+// by flag and test, against a direct computation on the grid's final origin and width.
+TEST(FlysplitLookFlags, MarksAndCountsMatchADirectComputation) {
+    const ArrayLayout a = tested_array();
+    const FlagPlan plan = plan_flags(a);
+    ASSERT_EQ(plan.columns.size(), 2u);
+    for (const FlagCase& c : flag_cases()) {
+        ArrayLook look(a, c.buckets);
+        std::vector<std::vector<std::uint8_t>> bytes;
+        for (const FlaggedRow& r : c.rows) bytes.push_back(flag_bytes(plan, r.flag));
+        const auto give = [&](std::size_t i) { look.add_flags(RowFlags{0, i, i + 1, bytes[i]}); };
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const Instant at = instant(std::isnan(c.rows[i].t) ? 0 : c.rows[i].t);
+            const double cells[2] = {c.rows[i].x, 1.0};
+            const Row row{0, std::isnan(c.rows[i].t) ? nullptr : &at, i + 1, cells, {}, {}};
+            if (row.time == nullptr) {
+                look.add_untimed(row);
+            } else {
+                look.add(row);
+            }
+            if (i >= c.lag) give(i - c.lag);
+        }
+        for (std::size_t i = c.rows.size() - std::min(c.lag, c.rows.size()); i < c.rows.size();
+             ++i) {
+            give(i);
+        }
+
+        // Counts: every valid flag byte of every row, x's by test, y's all good.
+        const FlagCounts& x = look.flags().counts(0);
+        const FlagCounts& y = look.flags().counts(1);
+        std::array<std::uint64_t, 5> want{};
+        for (const FlaggedRow& r : c.rows) {
+            if (const auto s = flag_slot(r.flag)) ++want[*s];
+        }
+        EXPECT_EQ(x.aggregate, want) << c.name;
+        EXPECT_EQ(x.by_test[static_cast<std::size_t>(QcTest::gross_range)], want) << c.name;
+        EXPECT_EQ(y.aggregate[0], c.rows.size()) << c.name;
+
+        // Marks: rows still among the last kRecent added when their flags came, timed, with
+        // a value.
+        const BucketGrid& g = look.grid();
+        std::map<std::pair<std::size_t, int>, std::vector<double>> marks;  // bucket, flag
+        for (std::size_t i = 0; i < c.rows.size(); ++i) {
+            const FlaggedRow& r = c.rows[i];
+            const std::size_t last_added = std::min(i + c.lag, c.rows.size() - 1);
+            if (last_added - i >= FlagKeeper::kRecent || std::isnan(r.t) || std::isnan(r.x) ||
+                (r.flag != 3 && r.flag != 4)) {
+                continue;
+            }
+            const auto b = static_cast<std::size_t>(std::floor((r.t - g.origin()) / g.width()));
+            marks[{b, r.flag}].push_back(r.x);
+        }
+        std::size_t seen = 0;
+        for (std::size_t b = 0; b < g.size(); ++b) {
+            for (int flag : {3, 4}) {
+                const LookFlagCell& cell = look.flag_cell(b, 0);
+                const FlagMark& got = flag == 3 ? cell.suspect : cell.fail;
+                const auto w = marks.find({b, flag});
+                if (w == marks.end()) {
+                    EXPECT_EQ(got.n, 0u) << c.name << " bucket " << b << " flag " << flag;
+                    continue;
+                }
+                ++seen;
+                const auto [lo, hi] = std::minmax_element(w->second.begin(), w->second.end());
+                EXPECT_EQ(got.n, w->second.size()) << c.name << " bucket " << b;
+                EXPECT_EQ(got.lo_v, *lo) << c.name << " bucket " << b << " flag " << flag;
+                EXPECT_EQ(got.hi_v, *hi) << c.name << " bucket " << b << " flag " << flag;
+            }
+        }
+        EXPECT_EQ(seen, marks.size()) << c.name;
+    }
+}
+
+TEST(FlysplitLookFlags, FlagsOfAnotherWidthAreDropped) {
+    ArrayLook look(tested_array(), 8);
+    const Instant at = instant(100);
+    const double cells[2] = {20, 1};
+    look.add(Row{0, &at, 1, cells, {}, {}});
+    const std::uint8_t short_flags[2] = {4, 4};
+    look.add_flags(RowFlags{0, 0, 1, short_flags});
+    EXPECT_EQ(look.flags().counts(0).aggregate, (std::array<std::uint64_t, 5>{}));
+    EXPECT_EQ(look.flag_cell(0, 0).fail.n, 0u);
+}
+
+TEST(FlysplitLookFlags, FlagBytes) {
+    const struct {
+        std::uint8_t byte;
+        std::optional<std::size_t> slot;
+    } cases[] = {{1, 0},
+                 {2, 1},
+                 {3, 2},
+                 {4, 3},
+                 {9, 4},
+                 {0, std::nullopt},
+                 {5, std::nullopt},
+                 {255, std::nullopt}};
+    for (const auto& c : cases) EXPECT_EQ(flag_slot(c.byte), c.slot) << int(c.byte);
+}
+
+// The page's data for a flagged column, a text column and a table file's table.
+TEST(FlysplitLookFlags, ThePageDataHoldsCountsMarksTextsAndTheTable) {
+    ArrayLayout a = tested_array();
+    a.table = "sapflow";
+    a.columns.push_back("site");
+    a.values = 3;
+    ColumnMeta text;
+    text.kind = ColumnMeta::Kind::text;
+    a.column_meta = {ColumnMeta{}, ColumnMeta{}, text};
+    ArrayLook look(a, 8);
+    const FlagPlan plan = plan_flags(a);
+    const double xs[] = {1, 7, 12};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const Instant at = instant(100 + static_cast<double>(i));
+        const double cells[3] = {xs[i], 1.0, kNaN};
+        look.add(Row{0, &at, i + 1, cells, {}, {}});
+        const std::vector<std::uint8_t> f = flag_bytes(plan, i == 0 ? 1 : i == 1 ? 3 : 4);
+        look.add_flags(RowFlags{0, i, i + 1, f});
+    }
+    JsonText j;
+    look.write_json(j, 100);
+    const std::string& t = j.text();
+    for (const char* want : {
+             "\"table\":\"sapflow\"",
+             "\"qc\":{\"tested\":1,\"counts\":[1,0,1,1,0],\"tests\":[[\"gross_range\","
+             "[1,0,1,1,0]],[\"sentinel\",[3,0,0,0,0]]]}",
+             "\"suspect\":[[1,1,1,7,1,7]],\"fail\":[[2,1,2,12,2,12]]",
+             "\"qc\":{\"tested\":0,\"counts\":[3,0,0,0,0],\"tests\":[[\"sentinel\",[3,0,0,0,0]]]}",
+             "{\"name\":\"site\",\"text\":1}",
+         }) {
+        EXPECT_NE(t.find(want), std::string::npos) << want << "\nin " << t;
+    }
+}
+
+// Columns the layout tests count twice towards the page's cells; the sentinel test alone
+// does not count.
+TEST(FlysplitLookFlags, TestedColumnsShareTheCellBudget) {
+    Layout layout;
+    ArrayLayout a = one_column();
+    a.columns.clear();
+    for (int i = 0; i < 4999; ++i) a.columns.push_back("c" + std::to_string(i));
+    a.values = static_cast<int>(a.columns.size());
+    for (int i = 0; i < 2000; ++i) {
+        ColumnTests t;
+        t.column = "c" + std::to_string(i);
+        a.qc.columns.push_back(t);
+    }
+    layout.arrays = {a};
+    ScratchDir dir("fs_look_tested");
+    LookWriter page(layout, dir.path().string(), "tested", {});
+    EXPECT_EQ(page.buckets(), look_buckets(6999));
+}
