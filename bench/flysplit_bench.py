@@ -1,6 +1,6 @@
 """What the flysplit benchmarks share: their programs, the generated calibrating flights, and
 the check that peak memory does not grow with the input. The flights and the run helpers are
-the splitter benchmark's (scripts/bench_flysort.py).
+the splitter benchmark's (bench_flysort.py beside this file).
 
 Standard library only.
 """
@@ -8,9 +8,7 @@ Standard library only.
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))),
-                                "scripts"))
-import bench_flysort as common  # noqa: E402
+import bench_flysort as common
 
 TARGET_MEMORY_SPREAD = 0.05  # peak memory at 1,000,000 lines within this of 100,000's
 

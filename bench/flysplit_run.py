@@ -2,7 +2,7 @@
 """Flight benchmark of flysplit.
 
 On the generated 1,000,000-line calibrating flight (the same flight and the same awk peer as
-the splitter's benchmark, scripts/bench_flysort.py), times in alternating rounds
+the splitter's benchmark, bench/bench_flysort.py), times in alternating rounds
 
   flysplit        --layout calibrating, the CSV tables and the log;
   flysplit-infer  the same flight without a layout (inference reads it twice);

@@ -16,9 +16,9 @@ import random
 import shutil
 import statistics
 import struct
-import subprocess
 import sys
-import time
+
+import bench_flysort as common
 
 VALUES = 909_940
 NPARAM = 4
@@ -56,29 +56,17 @@ def prepare(folder, spb, len_exe):
 
 def run_once(cmd, folder):
     """Runs cmd in folder with the dialogue on standard input; returns wall seconds."""
-    with open(os.path.join(folder, "dialogue.txt"), "rb") as stdin, \
-            open(os.path.join(folder, "console.txt"), "wb") as stdout:
-        start = time.perf_counter()
-        subprocess.run(cmd, cwd=folder, stdin=stdin, stdout=stdout, check=True)
-        return time.perf_counter() - start
+    console = os.path.join(folder, "console.txt")
+    r = common.run(cmd, folder, console, stdin=os.path.join(folder, "dialogue.txt"))
+    common.check(" ".join(cmd), r, console, False)
+    return r.wall
 
 
 def peak_rss(cmd, folder):
     """Peak resident memory of one run, in bytes."""
-    with open(os.path.join(folder, "dialogue.txt"), "rb") as stdin, \
-            open(os.path.join(folder, "console.txt"), "wb") as stdout:
-        if os.access("/usr/bin/time", os.X_OK):
-            r = subprocess.run(["/usr/bin/time", "-v"] + cmd, cwd=folder, stdin=stdin,
-                               stdout=stdout, stderr=subprocess.PIPE, check=True, text=True)
-            for line in r.stderr.splitlines():
-                if "Maximum resident set size" in line:
-                    return int(line.split(":")[1]) * 1024
-            raise RuntimeError("no peak memory in the output of /usr/bin/time -v")
-        p = subprocess.Popen(cmd, cwd=folder, stdin=stdin, stdout=stdout)
-        _, status, usage = os.wait4(p.pid, 0)
-        if status != 0:
-            raise RuntimeError("run failed")
-        return usage.ru_maxrss * 1024
+    kb, _ = common.max_rss_kb(cmd, folder, os.path.join(folder, "console.txt"), False,
+                              stdin=os.path.join(folder, "dialogue.txt"))
+    return kb * 1024
 
 
 def read(path):

@@ -91,14 +91,16 @@ class Run:
         self.status = status
 
 
-def run(cmd, cwd, console):
-    """Runs cmd in cwd with its output in the file console; wall time and the child's rusage.
+def run(cmd, cwd, console, stdin=None):
+    """Runs cmd in cwd with its output in the file console (and the file stdin, if given, on
+    its standard input); wall time and the child's rusage. Every benchmark of bench/ times
+    its runs with this.
 
     The child's peak memory in the rusage counts the interpreter's pages from before the exec,
     so peak memory is taken with /usr/bin/time where it is installed (max_rss_kb)."""
-    with open(console, "wb") as out:
+    with open(console, "wb") as out, open(stdin or os.devnull, "rb") as given:
         start = time.perf_counter()
-        proc = subprocess.Popen(cmd, cwd=cwd, stdin=subprocess.DEVNULL, stdout=out,
+        proc = subprocess.Popen(cmd, cwd=cwd, stdin=given, stdout=out,
                                 stderr=subprocess.STDOUT)
         _, status, usage = os.wait4(proc.pid, 0)
         wall = time.perf_counter() - start
@@ -149,17 +151,17 @@ def folder_bytes(folder, names=None):
     return total
 
 
-def max_rss_kb(cmd, cwd, console, want_stop_line=True):
+def max_rss_kb(cmd, cwd, console, want_stop_line=True, stdin=None):
     """Peak resident memory of one run: /usr/bin/time -v when installed, else the rusage."""
     if os.access("/usr/bin/time", os.X_OK):
         report = console + ".time"
-        r = run(["/usr/bin/time", "-v", "-o", report] + cmd, cwd, console)
+        r = run(["/usr/bin/time", "-v", "-o", report] + cmd, cwd, console, stdin)
         check(" ".join(cmd), r, console, want_stop_line)
         with open(report) as f:
             for line in f:
                 if "Maximum resident set size" in line:
                     return int(line.split(":")[1]), "/usr/bin/time -v"
-    r = run(cmd, cwd, console)
+    r = run(cmd, cwd, console, stdin)
     check(" ".join(cmd), r, console, want_stop_line)
     return r.maxrss_kb, "rusage of the child"
 
