@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "flysplit/failure.hpp"
 #include "flysplit/layout/columns.hpp"
+#include "flysplit/qc/flag_plan.hpp"
 #include "flysplit/text/decimal_text.hpp"
 #include "flysplit/text/shortest.hpp"
 
@@ -33,9 +35,23 @@ CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std
         std::string& out = files_.back()->buffer();
         out += "time";
         kinds_.emplace_back();
-        for (const Column& c : columns_of(a)) {
+        Flagged& flagged = flagged_.emplace_back();
+        for (const FlaggedColumn& c : plan_flags(a).columns) {
+            if (!c.layout_tests) continue;
+            flagged.cells.push_back(c.cell);
+            flagged.offsets.push_back(c.offset);
+        }
+        std::size_t next_flagged = 0;
+        const std::vector<Column> columns = columns_of(a);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column& c = columns[i];
             out += ',';
             append_csv_field(out, c.name);
+            if (next_flagged < flagged.cells.size() && flagged.cells[next_flagged] == i) {
+                out += ',';
+                append_csv_field(out, c.name + "_qc");
+                ++next_flagged;
+            }
             const auto v = static_cast<std::size_t>(c.position - 1);
             kinds_.back().push_back(c.kind == Column::value && v < a.column_meta.size()
                                         ? a.column_meta[v].kind
@@ -74,6 +90,10 @@ char* copy_short(char* out, std::string_view t) {
 }  // namespace
 
 void CsvWriter::row(const Row& r) {
+    if (!flagged_[r.array].cells.empty()) {
+        row_flagged(r);
+        return;
+    }
     if (!r.texts.empty() && plain_[r.array] == 0) {
         row_with_texts(r);
         return;
@@ -111,32 +131,83 @@ void CsvWriter::row(const Row& r) {
     f.maybe_flush();
 }
 
-// A row of a table with text or time columns: a cell's text when it has one, else its
-// value (a time column's as ISO 8601 text).
+// A cell of a row: its text when it has one, else its value (a time column's as ISO 8601
+// text); nothing when empty.
+void CsvWriter::append_cell(std::string& out, const Row& r, std::size_t i) {
+    char buf[kIsoMax];
+    const double v = r.cells[i];
+    if (!r.texts.empty() && !r.texts[i].empty()) {
+        append_csv_field(out, r.texts[i]);
+    } else if (std::isnan(v)) {
+        return;
+    } else if (kinds_[r.array][i] == ColumnMeta::Kind::timestamp) {
+        out.append(buf, format_iso(instant_of_seconds(v), buf));
+    } else {
+        out.append(buf, write_shortest(v, buf));
+    }
+}
+
+// A row of a table with text or time columns.
 void CsvWriter::row_with_texts(const Row& r) {
     AtomicFile& f = *files_[r.array];
     std::string& out = f.buffer();
-    const std::vector<ColumnMeta::Kind>& kinds = kinds_[r.array];
     char buf[kIsoMax];
     if (r.time != nullptr) out.append(buf, format_iso(*r.time, buf));
     for (std::size_t i = 0; i < r.cells.size(); ++i) {
         out += ',';
-        const double v = r.cells[i];
-        if (!r.texts[i].empty()) {
-            append_csv_field(out, r.texts[i]);
-        } else if (std::isnan(v)) {
-            continue;
-        } else if (kinds[i] == ColumnMeta::Kind::timestamp) {
-            out.append(buf, format_iso(instant_of_seconds(v), buf));
-        } else {
-            out.append(buf, write_shortest(v, buf));
-        }
+        append_cell(out, r, i);
     }
     out += "\r\n";
     f.maybe_flush();
 }
 
+// A row of an array with _qc columns, held until its flags come (flags()).
+void CsvWriter::row_flagged(const Row& r) {
+    Flagged& h = flagged_[r.array];
+    if (h.holding) {
+        throw Failure(kRunFailure, files_[r.array]->path() +
+                                       ": a row came before the flags of the row before it");
+    }
+    h.held.clear();
+    h.slots.clear();
+    char buf[kIsoMax];
+    if (r.time != nullptr) h.held.append(buf, format_iso(*r.time, buf));
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < r.cells.size(); ++i) {
+        h.held += ',';
+        append_cell(h.held, r, i);
+        if (next < h.cells.size() && h.cells[next] == i) {
+            h.held += ",?";
+            h.slots.push_back(h.held.size() - 1);
+            ++next;
+        }
+    }
+    h.held += "\r\n";
+    h.holding = true;
+}
+
+void CsvWriter::flags(const RowFlags& f) {
+    Flagged& h = flagged_[f.array];
+    if (h.cells.empty()) return;
+    if (!h.holding) {
+        throw Failure(kRunFailure, files_[f.array]->path() + ": flags came for no row");
+    }
+    for (std::size_t k = 0; k < h.slots.size(); ++k) {
+        // Flags are 1 to 9: one digit.
+        h.held[h.slots[k]] = static_cast<char>('0' + f.flags[h.offsets[k]]);
+    }
+    AtomicFile& file = *files_[f.array];
+    file.buffer() += h.held;
+    file.maybe_flush();
+    h.holding = false;
+}
+
 void CsvWriter::finish() {
+    for (std::size_t a = 0; a < files_.size(); ++a) {
+        if (flagged_[a].holding) {
+            throw Failure(kRunFailure, files_[a]->path() + ": the last row got no flags");
+        }
+    }
     for (auto& f : files_) f->finish();
 }
 
