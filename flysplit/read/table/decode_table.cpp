@@ -172,7 +172,9 @@ bool TableDecoder::number_cell(std::size_t i, std::string_view text) {
         reject(LogKind::bad_data, names_[i] + " " + shown(text) + " is no number");
         return false;
     }
-    for (std::size_t s = 0; s < sentinels_.size(); ++s) {
+    // A record number is never a sentinel: record 6999 is a row like any other.
+    const bool record = record_field_ && field_of_[i] == *record_field_;
+    for (std::size_t s = 0; s < sentinels_.size() && !record; ++s) {
         if (v != sentinels_[s]) continue;
         // Which sentinel stays known: the first is a missing value, the others over range.
         sentinel_[i] = static_cast<std::uint8_t>(std::min<std::size_t>(s + 1, 255));
