@@ -4,6 +4,7 @@
 
 #include <array>
 #include <memory>
+#include <utility>
 
 namespace flysplit {
 
@@ -69,8 +70,8 @@ constexpr const char* test_words(QcTest t) {
 }  // namespace
 
 NetcdfFlags::NetcdfFlags(NetcdfFile& file, const ArrayLayout& a, std::span<const DataVar> vars,
-                         const Define& define, std::size_t chunk)
-    : file_(file), chunk_(chunk) {
+                         const Define& define, std::size_t chunk, std::string coordinates)
+    : file_(file), coordinates_(std::move(coordinates)), chunk_(chunk) {
     const FlagPlan plan = plan_flags(a);
     for (const FlaggedColumn& c : plan.columns) {
         for (const DataVar& v : vars) {
@@ -86,6 +87,7 @@ int NetcdfFlags::define_flag(const Define& define, const std::string& name, std:
     file_.text(id, "flag_meanings", kFlagMeanings);
     file_.text(id, "long_name", long_name);
     file_.text(id, "coverage_content_type", "qualityInformation");
+    if (!coordinates_.empty()) file_.text(id, "coordinates", coordinates_);
     vars_.push_back(FlagVar{id, slot, {}});
     vars_.back().block.reserve(chunk_);
     return id;

@@ -30,9 +30,10 @@ class NetcdfFlags {
     // Defines a variable of the table's dimension, as the writer defines its own.
     using Define = std::function<int(const std::string& name, int type)>;
 
-    // The flag variables of array `a`'s columns among `vars` that the plan flags.
+    // The flag variables of array `a`'s columns among `vars` that the plan flags, with the
+    // data's `coordinates` (empty: none).
     NetcdfFlags(NetcdfFile& file, const ArrayLayout& a, std::span<const DataVar> vars,
-                const Define& define, std::size_t chunk);
+                const Define& define, std::size_t chunk, std::string coordinates);
 
     bool empty() const { return vars_.empty(); }
     // The flags of a row written to the file (a row with a time). True when a block is full
@@ -55,6 +56,7 @@ class NetcdfFlags {
                     const std::string& long_name);
 
     NetcdfFile& file_;
+    std::string coordinates_;
     std::vector<FlagVar> vars_;
     std::size_t chunk_;
     std::size_t held_ = 0;     // records in the blocks

@@ -87,6 +87,7 @@ struct NetcdfWriter::Table {
     std::vector<int> position;           // <name>_latitude ... of a moving position
     std::unique_ptr<NetcdfFlags> flags;  // null: no column flagged
     bool last_timed = false;             // the latest row had a time (and was written)
+    std::string coordinates;             // of its data variables; empty: none
 };
 
 NetcdfWriter::NetcdfWriter(const Layout& layout, const std::string& out_dir,
@@ -175,6 +176,7 @@ void NetcdfWriter::define_coordinates(Table& t) {
         }
     }
     for (const NetcdfVar& v : t.vars) file_.text(v.id, "coordinates", coordinates);
+    t.coordinates = coordinates;
 }
 
 void NetcdfWriter::define_flags(Table& t, const std::vector<Column>& columns) {
@@ -185,7 +187,8 @@ void NetcdfWriter::define_flags(Table& t, const std::vector<Column>& columns) {
     auto define_flag = [this, &t](const std::string& name, int type) {
         return define(name, type, t.dim, t.chunk);
     };
-    t.flags = std::make_unique<NetcdfFlags>(file_, *t.array, data, define_flag, t.chunk);
+    t.flags =
+        std::make_unique<NetcdfFlags>(file_, *t.array, data, define_flag, t.chunk, t.coordinates);
     if (t.flags->empty()) t.flags.reset();
 }
 
