@@ -90,26 +90,44 @@ char* copy_short(char* out, std::string_view t) {
 }  // namespace
 
 void CsvWriter::row(const Row& r) {
-    if (!flagged_[r.array].cells.empty()) {
-        row_flagged(r);
-        return;
-    }
+    Flagged* qc = flagged_[r.array].cells.empty() ? nullptr : &flagged_[r.array];
     if (!r.texts.empty() && plain_[r.array] == 0) {
-        row_with_texts(r);
+        if (qc != nullptr) {
+            row_flagged(r);
+        } else {
+            row_with_texts(r);
+        }
         return;
     }
-    std::span<const double> cells = r.cells;
-    AtomicFile& f = *files_[r.array];
-    const std::size_t longest = kIsoMax + cells.size() * 33 + 2;
+    if (qc != nullptr) hold(r.array);
+    const std::size_t longest =
+        kIsoMax + r.cells.size() * 33 + 2 + (qc != nullptr ? 2 * qc->cells.size() : 0);
     if (row_room_.size() < longest) row_room_.resize(longest);
     char* const start = row_room_.data();
+    char* const end = plain_row(r, start, qc);
+    const auto length = static_cast<std::size_t>(end - start);
+    if (qc != nullptr) {
+        qc->held.assign(start, length);
+        return;
+    }
+    AtomicFile& f = *files_[r.array];
+    f.buffer().append(start, length);
+    f.maybe_flush();
+}
+
+// A row of numbers written at `p` (room for it at its longest): the fast path. With `qc`,
+// each of its cells is followed by ",?", the place of its flag kept in qc->slots.
+char* CsvWriter::plain_row(const Row& r, char* const start, Flagged* qc) {
     char* p = start;
     if (r.time != nullptr) p += iso_.format(*r.time, p);
     // Local copies of the row's pointers: a store through `p` could alias them otherwise.
     const std::string_view* const texts = r.texts.empty() ? nullptr : r.texts.data();
-    const double* const values = cells.data();
-    const std::size_t count = cells.size();
+    const double* const values = r.cells.data();
+    const std::size_t count = r.cells.size();
     const bool room = r.texts_have_room;
+    const std::size_t* const qc_cells = qc != nullptr ? qc->cells.data() : nullptr;
+    const std::size_t qc_count = qc != nullptr ? qc->cells.size() : 0;
+    std::size_t next = 0;
     for (std::size_t i = 0; i < count; ++i) {
         *p++ = ',';
         const std::string_view text = texts != nullptr ? texts[i] : std::string_view();
@@ -124,11 +142,16 @@ void CsvWriter::row(const Row& r) {
         } else if (!std::isnan(values[i])) {
             p = write_shortest(values[i], p);
         }
+        if (next < qc_count && qc_cells[next] == i) {
+            *p++ = ',';
+            qc->slots.push_back(static_cast<std::size_t>(p - start));
+            *p++ = '?';
+            ++next;
+        }
     }
     *p++ = '\r';
     *p++ = '\n';
-    f.buffer().append(start, static_cast<std::size_t>(p - start));
-    f.maybe_flush();
+    return p;
 }
 
 // A cell of a row: its text when it has one, else its value (a time column's as ISO 8601
@@ -163,13 +186,7 @@ void CsvWriter::row_with_texts(const Row& r) {
 
 // A row of an array with _qc columns, held until its flags come (flags()).
 void CsvWriter::row_flagged(const Row& r) {
-    Flagged& h = flagged_[r.array];
-    if (h.holding) {
-        throw Failure(kRunFailure, files_[r.array]->path() +
-                                       ": a row came before the flags of the row before it");
-    }
-    h.held.clear();
-    h.slots.clear();
+    Flagged& h = hold(r.array);
     char buf[kIsoMax];
     if (r.time != nullptr) h.held.append(buf, format_iso(*r.time, buf));
     std::size_t next = 0;
@@ -183,7 +200,19 @@ void CsvWriter::row_flagged(const Row& r) {
         }
     }
     h.held += "\r\n";
+}
+
+// The array's flagged row, emptied for the next row, which it holds until its flags come.
+CsvWriter::Flagged& CsvWriter::hold(std::size_t array) {
+    Flagged& h = flagged_[array];
+    if (h.holding) {
+        throw Failure(kRunFailure,
+                      files_[array]->path() + ": a row came before the flags of the row before it");
+    }
+    h.held.clear();
+    h.slots.clear();
     h.holding = true;
+    return h;
 }
 
 void CsvWriter::flags(const RowFlags& f) {

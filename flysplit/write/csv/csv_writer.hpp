@@ -35,10 +35,6 @@ class CsvWriter : public RowSink {
     bool reads_values() const override { return false; }
 
   private:
-    void row_with_texts(const Row& r);
-    void row_flagged(const Row& r);
-    void append_cell(std::string& out, const Row& r, std::size_t i);
-
     // A flagged array's columns with a _qc column, and its row waiting for its flags.
     struct Flagged {
         std::vector<std::size_t> cells;    // the cells followed by a _qc column, in order
@@ -47,6 +43,12 @@ class CsvWriter : public RowSink {
         std::vector<std::size_t> slots;    // the placeholders' places in `held`
         bool holding = false;
     };
+
+    char* plain_row(const Row& r, char* start, Flagged* qc);
+    void row_with_texts(const Row& r);
+    void row_flagged(const Row& r);
+    Flagged& hold(std::size_t array);
+    void append_cell(std::string& out, const Row& r, std::size_t i);
 
     std::vector<std::unique_ptr<AtomicFile>> files_;
     // Per array, per cell: what the column holds.
