@@ -171,14 +171,15 @@ x = { gross_range = { suspect = [0, 10] } }
 
 TEST(FlysplitQcRun, TableFileFlagsAndItsRecordNumbers) {
     ScratchDir dir("qc_table");
-    std::string file = std::string(kEnv) + "\"met\"\r\n" +
-                       "\"TIMESTAMP\",\"RECORD\",\"x\",\"y\"\r\n\"TS\",\"RN\",\"mV\",\"mV\"\r\n"
-                       "\"\",\"\",\"Avg\",\"Avg\"\r\n";
+    std::string file =
+        std::string(kEnv) + "\"met\"\r\n" +
+        "\"TIMESTAMP\",\"RECORD\",\"x\",\"y\",\"z\"\r\n"
+        "\"TS\",\"RN\",\"mV\",\"mV\",\"mV\"\r\n\"\",\"\",\"Avg\",\"Avg\",\"Avg\"\r\n";
     const char* rows[] = {
-        "\"2024-03-01 00:15:00\",6999,5,1",   // record 6999 is a record, not a sentinel
-        "\"2024-03-01 00:30:00\",7000,11,1",  // x: suspect
-        "\"2024-03-01 00:45:00\",7001,6999,-6999",
-        "\"2024-03-01 01:00:00\",7002,\"NAN\",2",
+        "\"2024-03-01 00:15:00\",6999,5,1,0",   // record 6999 is a record, not a sentinel
+        "\"2024-03-01 00:30:00\",7000,11,1,0",  // x: suspect
+        "\"2024-03-01 00:45:00\",7001,6999,-6999,0",
+        "\"2024-03-01 01:00:00\",7002,\"NAN\",2,0",
     };
     for (const char* row : rows) file += std::string(row) + "\r\n";
     write_file(dir / "in.dat", file);
@@ -193,11 +194,14 @@ TEST(FlysplitQcRun, TableFileFlagsAndItsRecordNumbers) {
     RunResult r = flysplit(dir, {"--layout", "layout.toml", "--format", "csv,netcdf", "in.dat"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     const std::string met = read_file(dir / "in_met.csv");
-    EXPECT_EQ(lines_of(met).at(0), "time,record,x,x_qc,y") << "in_met.csv: the header";
+    EXPECT_EQ(lines_of(met).at(0), "time,record,x,x_qc,y,z") << "in_met.csv: the header";
     EXPECT_EQ(csv_column(met, "x_qc"), (std::vector<std::string>{"1", "3", "4", "9"}));
     EXPECT_EQ(csv_column(met, "record"),
               (std::vector<std::string>{"6999", "7000", "7001", "7002"}));
     EXPECT_EQ(r.out.find("table met record:"), std::string::npos) << "no record flags: " << r.out;
+    // z, flagged for sentinels alone, had none: no line of n/0/0/0/0.
+    EXPECT_EQ(r.out.find("table met z:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  table met y: 3/0/0/0/1; sentinel 3/0/0/0/1\n"), std::string::npos);
     EXPECT_NE(r.out.find("  table met x: 1/0/1/1/1; gross_range 1/1/1/0/1, sentinel "
                          "2/0/0/1/1\n"),
               std::string::npos)

@@ -64,6 +64,13 @@ std::string counts_text(const std::array<std::uint64_t, 5>& n) {
     return out;
 }
 
+// A column flagged for its sentinels alone is counted in the summary when it had an empty
+// cell or a sentinel.
+bool sentinel_seen(const FlagCounts& n) {
+    const auto& s = n.by_test[static_cast<std::size_t>(QcTest::sentinel)];
+    return s[flag_index(Flag::fail)] + s[flag_index(Flag::missing)] > 0;
+}
+
 }  // namespace
 
 std::string flag_counts_line(const std::string& array, const FlaggedColumn& c,
@@ -83,17 +90,23 @@ std::string flag_counts_line(const std::string& array, const FlaggedColumn& c,
 
 std::vector<std::string> Flagging::summary_lines() const {
     std::vector<std::string> out = next_.summary_lines();
-    if (!any_) return out;
-    out.emplace_back("quality flags (values flagged 1 good/2 unknown/3 suspect/4 fail/9 missing):");
+    std::vector<std::string> counted;
     for (std::size_t i = 0; i < arrays_.size(); ++i) {
         if (arrays_[i] == nullptr) continue;
         const ArrayLayout& a = layout_.arrays[i];
         const std::string name = a.table.empty() ? "ID " + std::to_string(a.id) : "table " + a.name;
         const ArrayFlagger& f = arrays_[i]->flagger;
         for (std::size_t c = 0; c < f.plan().columns.size(); ++c) {
-            out.push_back(flag_counts_line(name, f.plan().columns[c], f.counts()[c]));
+            const FlaggedColumn& column = f.plan().columns[c];
+            const FlagCounts& n = f.counts()[c];
+            if (column.layout_tests || sentinel_seen(n)) {
+                counted.push_back(flag_counts_line(name, column, n));
+            }
         }
     }
+    if (counted.empty()) return out;
+    out.emplace_back("quality flags (values flagged 1 good/2 unknown/3 suspect/4 fail/9 missing):");
+    for (std::string& l : counted) out.push_back(std::move(l));
     return out;
 }
 

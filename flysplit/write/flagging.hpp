@@ -33,7 +33,9 @@ class Flagging : public RowSink {
     // The tests read every value, texts or not.
     bool reads_values() const override { return any_ || next_.reads_values(); }
     std::string array_file(std::size_t array) const override { return next_.array_file(array); }
-    // The writers' lines, then per flagged column its counts by flag and by test.
+    // The writers' lines, then the counts by flag and by test of each column the layout
+    // tests, and of each column flagged for its sentinels alone that had an empty cell or a
+    // sentinel (the others' lines would all read n/0/0/0/0).
     std::vector<std::string> summary_lines() const override;
 
     // Whether any array has flags.
