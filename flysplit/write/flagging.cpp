@@ -1,5 +1,6 @@
 #include "flysplit/write/flagging.hpp"
 
+#include <algorithm>
 #include <limits>
 
 namespace flysplit {
@@ -12,9 +13,12 @@ struct Flagging::Array {
 };
 
 Flagging::Flagging(const Layout& layout, RowSink& next) : layout_(layout), next_(next) {
+    const bool sentinels_alone = next.writes_sentinel_flags();
     for (const ArrayLayout& a : layout.arrays) {
         FlagPlan plan = plan_flags(a);
-        if (plan.empty()) {
+        const bool tested = std::any_of(plan.columns.begin(), plan.columns.end(),
+                                        [](const FlaggedColumn& c) { return c.layout_tests; });
+        if (plan.empty() || !(tested || sentinels_alone)) {
             arrays_.push_back(nullptr);
             continue;
         }

@@ -4,6 +4,10 @@
 // so that a writer holding a row for its flags holds one at most. finish() gives each
 // array's last row its flags before the writers finish.
 //
+// An array is flagged when the layout tests a column of it, or when it has over-range
+// sentinels and a writer writes their flags (the netCDF file): a CSV table has no column for
+// sentinel flags, and a run without tests then reads no more than it writes.
+//
 //   array 101 tested, rows r0 r1 r2 in:  row(r0)  row(r1) -> flags(r0), row(r1)
 //                                        row(r2) -> flags(r1), row(r2)
 //                                        finish() -> flags(r2), writers' finish()

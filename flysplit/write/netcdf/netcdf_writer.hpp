@@ -42,6 +42,7 @@ class NetcdfWriter : public RowSink {
     void finish() override;
     void publish() override;
     std::vector<std::string> outputs() const override { return {file_.path()}; }
+    bool writes_sentinel_flags() const override { return true; }
     // Every array's rows are in the one file.
     std::string array_file(std::size_t) const override { return file_.path(); }
     // The file, then its notes.
