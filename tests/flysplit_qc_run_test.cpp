@@ -213,3 +213,26 @@ TEST(FlysplitQcRun, TableFileFlagsAndItsRecordNumbers) {
     RunResult opens = script(dir, "opens.py", {"in.nc"});
     EXPECT_EQ(opens.exit_status, 0) << "opened with warnings as errors: " << opens.err;
 }
+
+// Without tests, sentinel flags are written to netCDF alone: a CSV run flags nothing, and its
+// summary has no counts.
+TEST(FlysplitQcRun, SentinelFlagsOnlyWhereWritten) {
+    ScratchDir dir("qc_sentinels_alone");
+    std::string layout = kLayout;
+    layout.erase(layout.find("[5.qc]"), layout.find("[6]") - layout.find("[5.qc]"));
+    write_file(dir / "layout.toml", layout);
+    write_file(dir / "in.dat", kInput);
+    struct Case {
+        const char* format;
+        bool counted;
+    };
+    for (const Case& c : {Case{"csv", false}, Case{"netcdf", true}, Case{"csv,netcdf", true}}) {
+        RunResult r = flysplit(dir, {"--layout", "layout.toml", "--format", c.format, "in.dat"});
+        ASSERT_EQ(r.exit_status, 0) << c.format << ": " << r.err;
+        EXPECT_EQ(r.out.find("  ID 5 t: 6/0/0/1/1; sentinel 6/0/0/1/1\n") != std::string::npos,
+                  c.counted)
+            << c.format << ": " << r.out;
+        EXPECT_EQ(r.out.find("ID 5 rh:"), std::string::npos) << "rh had no sentinel: " << r.out;
+    }
+    EXPECT_EQ(lines_of(read_file(dir / "in_met.csv")).at(0), "time,t,rh,p");
+}
