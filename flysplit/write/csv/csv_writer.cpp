@@ -106,11 +106,13 @@ void CsvWriter::row(const Row& r) {
     char* const start = row_room_.data();
     char* const end = plain_row(r, start, qc);
     const auto length = static_cast<std::size_t>(end - start);
+    AtomicFile& f = *files_[r.array];
     if (qc != nullptr) {
-        qc->held.assign(start, length);
+        // The row waits in the buffer, unflushed, for its flags: its places move with it.
+        for (std::size_t& slot : qc->slots) slot += f.buffer().size();
+        f.buffer().append(start, length);
         return;
     }
-    AtomicFile& f = *files_[r.array];
     f.buffer().append(start, length);
     f.maybe_flush();
 }
@@ -187,29 +189,30 @@ void CsvWriter::row_with_texts(const Row& r) {
 // A row of an array with _qc columns, held until its flags come (flags()).
 void CsvWriter::row_flagged(const Row& r) {
     Flagged& h = hold(r.array);
+    std::string& out = files_[r.array]->buffer();
     char buf[kIsoMax];
-    if (r.time != nullptr) h.held.append(buf, format_iso(*r.time, buf));
+    if (r.time != nullptr) out.append(buf, format_iso(*r.time, buf));
     std::size_t next = 0;
     for (std::size_t i = 0; i < r.cells.size(); ++i) {
-        h.held += ',';
-        append_cell(h.held, r, i);
+        out += ',';
+        append_cell(out, r, i);
         if (next < h.cells.size() && h.cells[next] == i) {
-            h.held += ",?";
-            h.slots.push_back(h.held.size() - 1);
+            out += ",?";
+            h.slots.push_back(out.size() - 1);
             ++next;
         }
     }
-    h.held += "\r\n";
+    out += "\r\n";
 }
 
-// The array's flagged row, emptied for the next row, which it holds until its flags come.
+// The array's flagged row: the next row, which waits at the end of the file's buffer
+// (unflushed) until its flags come.
 CsvWriter::Flagged& CsvWriter::hold(std::size_t array) {
     Flagged& h = flagged_[array];
     if (h.holding) {
         throw Failure(kRunFailure,
                       files_[array]->path() + ": a row came before the flags of the row before it");
     }
-    h.held.clear();
     h.slots.clear();
     h.holding = true;
     return h;
@@ -221,12 +224,12 @@ void CsvWriter::flags(const RowFlags& f) {
     if (!h.holding) {
         throw Failure(kRunFailure, files_[f.array]->path() + ": flags came for no row");
     }
+    AtomicFile& file = *files_[f.array];
+    char* const text = file.buffer().data();
     for (std::size_t k = 0; k < h.slots.size(); ++k) {
         // Flags are 1 to 9: one digit.
-        h.held[h.slots[k]] = static_cast<char>('0' + f.flags[h.offsets[k]]);
+        text[h.slots[k]] = static_cast<char>('0' + f.flags[h.offsets[k]]);
     }
-    AtomicFile& file = *files_[f.array];
-    file.buffer() += h.held;
     file.maybe_flush();
     h.holding = false;
 }

@@ -35,12 +35,12 @@ class CsvWriter : public RowSink {
     bool reads_values() const override { return false; }
 
   private:
-    // A flagged array's columns with a _qc column, and its row waiting for its flags.
+    // A flagged array's columns with a _qc column, and its row waiting for its flags: the
+    // last in the file's buffer, which is not flushed meanwhile.
     struct Flagged {
         std::vector<std::size_t> cells;    // the cells followed by a _qc column, in order
         std::vector<std::size_t> offsets;  // each one's aggregate flag among a row's flags
-        std::string held;                  // the row, a placeholder where each flag goes
-        std::vector<std::size_t> slots;    // the placeholders' places in `held`
+        std::vector<std::size_t> slots;    // the row's flag placeholders ('?') in the buffer
         bool holding = false;
     };
 
