@@ -3,8 +3,8 @@
 #include <cstring>
 #include <map>
 
-#include "flysplit/read/input.hpp"
 #include "flysplit/read/table/quoted_fields.hpp"
+#include "flysplit/read/input.hpp"
 #include "flysplit/read/table/table_lines.hpp"
 #include "flysplit/read/table/table_number.hpp"
 #include "flysplit/read/table/table_time.hpp"

@@ -13,8 +13,8 @@
 #include <filesystem>
 
 #include "flysplit/failure.hpp"
-#include "flysplit/text/printable_text.hpp"
 #include "flysplit/write/netcdf/netcdf_library.hpp"
+#include "flysplit/text/printable_text.hpp"
 
 namespace flysplit {
 
