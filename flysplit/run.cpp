@@ -19,6 +19,7 @@
 #include "flysplit/read/mixed/infer.hpp"
 #include "flysplit/read/mixed/mixed_source.hpp"
 #include "flysplit/summary.hpp"
+#include "flysplit/write/flagging.hpp"
 #include "flysplit/write/run_log.hpp"
 #include "flysplit/write/temp_files.hpp"
 #include "flysplit/write/writers.hpp"
@@ -169,9 +170,9 @@ Layout inferred_layout(const Options& o, const std::vector<std::string>& files,
     return layout;
 }
 
-// The summary, then each writer's own lines.
+// The summary, then each writer's own lines and the flags' counts.
 void print_run_summary(const Layout& layout, const Tally& tally, const RunLog& log,
-                       const Writers& writers, std::size_t files) {
+                       const RowSink& writers, std::size_t files) {
     std::vector<std::string> array_files;
     for (std::size_t i = 0; i < layout.arrays.size(); ++i) {
         array_files.push_back(writers.array_file(i));
@@ -219,28 +220,29 @@ int run(const Options& o) {
     std::vector<std::string> outputs = writers.outputs();
     outputs.push_back(log.path());
     refuse_replacing_inputs(o.files, outputs);
-    LineDecoder decoder(mixed_layout, o.year, !writers.reads_values());
+    Flagging flagged(layout, writers);
+    LineDecoder decoder(mixed_layout, o.year, !flagged.reads_values());
     Tally tally;
     tally.rows.assign(layout.arrays.size(), 0);
     {
         Progress progress(o.quiet);
         MixedSource mixed(*input, decoder);
-        split(mixed, writers, LogFanout(log, writers), tally, progress);
+        split(mixed, flagged, LogFanout(log, flagged), tally, progress);
         for (const InputFile& f : inputs) {
             if (f.kind == InputKind::mixed_array) continue;
-            split(*tables.open(f), writers, LogFanout(log, writers), tally, progress);
+            split(*tables.open(f), flagged, LogFanout(log, flagged), tally, progress);
         }
     }
     tally.notes = tables.notes(layout);
 
-    writers.finish();
+    flagged.finish();
     log.file().finish();
     {
         SignalsHeld all_together;
         writers.publish();
         log.file().publish();
     }
-    if (!o.quiet) print_run_summary(layout, tally, log, writers, o.files.size());
+    if (!o.quiet) print_run_summary(layout, tally, log, flagged, o.files.size());
     return kDone;
 }
 

@@ -35,6 +35,7 @@ struct ColumnMeta {
     std::string standard_name;
     std::string cell_methods;
     std::string logger_units;  // a logger's unit that could not be mapped to UDUNITS-2
+    bool record = false;       // a table file's record number: a whole number on every row
 
     // Whether a layout's column entry gives any of it (an entry with only a name does not).
     bool described() const {

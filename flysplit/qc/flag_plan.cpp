@@ -39,7 +39,9 @@ FlagPlan plan_flags(const ArrayLayout& a) {
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (cells[i].kind != Column::value) continue;
         const ColumnTests* c = a.qc.find(cells[i].name);
-        const bool numbers = a.holds_numbers(value++);
+        // A table's record number is never a sentinel: no sentinel test unless asked.
+        const bool record = value < a.column_meta.size() && a.column_meta[value].record;
+        const bool numbers = a.holds_numbers(value++) && !record;
         if (c == nullptr && !(over_range && numbers)) continue;
         FlaggedColumn f;
         f.name = cells[i].name;

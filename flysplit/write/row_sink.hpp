@@ -74,6 +74,10 @@ class RowSink {
     // Whether the writer reads the value of a cell that has a text. When no writer does,
     // the decoder may leave such cells NaN (and spare reading their values).
     virtual bool reads_values() const { return true; }
+    // Whether the writer writes the flags of columns flagged for their sentinels alone (no
+    // test asked of them). When no writer does, such columns are not flagged, sparing runs
+    // without tests the reading of every value.
+    virtual bool writes_sentinel_flags() const { return false; }
     // The file that holds the rows of `array`, for the summary; empty when none of its own.
     virtual std::string array_file(std::size_t /*array*/) const { return {}; }
     // The writer's own lines at the end of the summary (its file, its notes).
@@ -102,6 +106,12 @@ class Writers : public RowSink {
     bool reads_values() const override {
         for (const auto& s : sinks_) {
             if (s->reads_values()) return true;
+        }
+        return false;
+    }
+    bool writes_sentinel_flags() const override {
+        for (const auto& s : sinks_) {
+            if (s->writes_sentinel_flags()) return true;
         }
         return false;
     }

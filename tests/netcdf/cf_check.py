@@ -83,6 +83,10 @@ def check_variable(ds, name, var, feature, units, fault):
         check_coordinate(name, var, attrs, fault)
     if "flag_masks" in attrs or "flag_values" in attrs:
         check_flags(name, var, attrs, fault)
+    if "missing_value" in attrs and np.atleast_1d(attrs["missing_value"]).size > 1:
+        fault(name, "several missing values: readers decode them all to one NaN with a warning")
+    if "ancillary_variables" in attrs:
+        check_ancillary(ds, name, var, attrs, fault)
     if "coordinates" in attrs:
         for c in attrs["coordinates"].split():
             if c not in ds.variables:
@@ -113,6 +117,42 @@ def check_coordinate(name, var, attrs, fault):
         fault(name, "strictly increasing, yet its comment says otherwise")
 
 
+QUALITY_FLAGS = [1, 2, 3, 4, 9]
+QUALITY_MEANINGS = "GOOD UNKNOWN SUSPECT FAIL MISSING"
+QUALITY_STANDARD_NAMES = {"aggregate_quality_flag", "gross_range_test_quality_flag",
+                          "spike_test_quality_flag", "rate_of_change_test_quality_flag",
+                          "flat_line_test_quality_flag", None}
+
+
+def check_ancillary(ds, name, var, attrs, fault):
+    """Each variable named is in the file along the data's dimensions, a quality flag with
+    the flags and meanings, a standard name CF has for it (or none), and no fill value:
+    every value is flagged."""
+    for a in attrs["ancillary_variables"].split():
+        if a not in ds.variables:
+            fault(name, f"ancillary_variables names {a}, which is not in the file")
+            continue
+        flag = ds.variables[a]
+        fa = {k: flag.getncattr(k) for k in flag.ncattrs()}
+        if flag.dimensions != var.dimensions:
+            fault(a, "an ancillary variable along other dimensions than its data")
+        if flag.dtype != np.int8:
+            fault(a, f"a quality flag of type {flag.dtype}, not byte")
+        if [int(v) for v in np.atleast_1d(fa.get("flag_values", []))] != QUALITY_FLAGS:
+            fault(a, f"flag_values {fa.get('flag_values')!r}, not {QUALITY_FLAGS}")
+        if fa.get("flag_meanings") != QUALITY_MEANINGS:
+            fault(a, f"flag_meanings {fa.get('flag_meanings')!r}")
+        if fa.get("standard_name") not in QUALITY_STANDARD_NAMES:
+            fault(a, f"standard_name {fa.get('standard_name')!r} is no quality flag's")
+        if not fa.get("long_name"):
+            fault(a, "no long_name")
+        if "_FillValue" in fa or "missing_value" in fa:
+            fault(a, "a quality flag with a fill value")
+        values = np.asarray(flag[:])
+        if values.size and not np.isin(values, QUALITY_FLAGS).all():
+            fault(a, "a value that is no flag")
+
+
 def check_flags(name, var, attrs, fault):
     meanings = str(attrs.get("flag_meanings", "")).split()
     if "flag_masks" in attrs:
@@ -124,6 +164,8 @@ def check_flags(name, var, attrs, fault):
         if len(masks) != len(meanings):
             fault(name, f"{len(masks)} flag_masks for {len(meanings)} flag_meanings")
     if "flag_values" in attrs:
+        if np.asarray(attrs["flag_values"]).dtype != var.dtype:
+            fault(name, "flag_values of another type than the variable")
         values = list(np.atleast_1d(attrs["flag_values"]))
         if len(values) != len(meanings) or len(set(values)) != len(values):
             fault(name, "flag_values do not match flag_meanings one to one")

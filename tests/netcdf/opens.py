@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Opens flysplit netCDF files the way users do: netCDF4 reads every variable and attribute,
-xarray opens and decodes the file (times, masks, strings) and loads every value.
+xarray opens and decodes the file (times, masks, strings) and loads every value, without
+a SerializationWarning.
 
   opens.py FILE.nc...   exit 0 when every file opens; each fault on standard error.
 """
@@ -9,8 +10,13 @@ import warnings
 
 import netCDF4
 import xarray as xr
+from xarray.coding.variables import SerializationWarning
 
-warnings.simplefilter("ignore")  # several missing values are masked alike, as meant
+# A SerializationWarning (several fill values, a value xarray cannot decode) is a fault of
+# the file. Others come from xarray's own arithmetic (a missing time cast on its way to
+# NaT) and say nothing of the file.
+warnings.simplefilter("ignore")
+warnings.simplefilter("error", SerializationWarning)
 faults = []
 for path in sys.argv[1:]:
     try:

@@ -1,13 +1,14 @@
 #include "flysplit/read/table/decode_table.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
-#include "flysplit/text/decimal_text.hpp"
-#include "flysplit/text/number_text.hpp"
 #include "flysplit/read/table/table_number.hpp"
 #include "flysplit/read/table/table_time.hpp"
+#include "flysplit/text/decimal_text.hpp"
+#include "flysplit/text/number_text.hpp"
 
 namespace flysplit {
 
@@ -46,6 +47,7 @@ TableDecoder::TableDecoder(const TableHeader& h, const ArrayLayout& a, std::int6
       offset_(offset_seconds),
       cells_(columns_.size(), kEmpty),
       texts_(columns_.size()),
+      sentinel_(columns_.size(), 0),
       iso_(columns_.size()),
       text_room_(columns_.size() * kDecimalTextMax) {
     // The array's values are the header's fields but the time, in order.
@@ -102,6 +104,7 @@ const TableDecoded& TableDecoder::decode(std::string_view line) {
     out_.time = time_field_ ? &time_ : nullptr;
     out_.cells = cells_;
     out_.texts = texts_;
+    out_.sentinel = sentinel_;
     return out_;
 }
 
@@ -136,6 +139,7 @@ bool TableDecoder::fill_cells() {
         const Field& f = fs[field_of_[i]];
         texts_[i] = {};
         cells_[i] = kEmpty;
+        sentinel_[i] = 0;
         if (kind_of_[i] == ColumnMeta::Kind::text) {
             if (!is_missing(f.text)) texts_[i] = f.text;
             continue;
@@ -169,8 +173,13 @@ bool TableDecoder::number_cell(std::size_t i, std::string_view text) {
         reject(LogKind::bad_data, names_[i] + " " + shown(text) + " is no number");
         return false;
     }
-    for (double s : sentinels_) {
-        if (v == s) return true;
+    // A record number is never a sentinel: record 6999 is a row like any other.
+    const bool record = record_field_ && field_of_[i] == *record_field_;
+    for (std::size_t s = 0; s < sentinels_.size() && !record; ++s) {
+        if (v != sentinels_[s]) continue;
+        // Which sentinel stays known: the first is a missing value, the others over range.
+        sentinel_[i] = static_cast<std::uint8_t>(std::min<std::size_t>(s + 1, 255));
+        return true;
     }
     const bool as_written = columns_[i].kind != Column::value || columns_[i].factor == 1.0;
     cells_[i] = as_written ? v : v * columns_[i].factor;

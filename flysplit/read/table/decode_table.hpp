@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "flysplit/layout/columns.hpp"
+#include "flysplit/read/log_kind.hpp"
 #include "flysplit/read/table/quoted_fields.hpp"
 #include "flysplit/read/table/table_header.hpp"
 #include "flysplit/text/calendar.hpp"
-#include "flysplit/read/log_kind.hpp"
 #include "flysplit/read/record_checks.hpp"
 
 namespace flysplit {
@@ -41,6 +41,9 @@ struct TableDecoded {
     // One per cell: text cells' text, time cells' ISO 8601 text, numbers' canonical text
     // (the shortest text of the double, when the decoder has it); empty: none.
     std::span<const std::string_view> texts;
+    // One per cell: 0, or which of the array's sentinels (from 1) the value was (the cell
+    // is then empty).
+    std::span<const std::uint8_t> sentinel;
 };
 
 class TableDecoder {
@@ -72,6 +75,7 @@ class TableDecoder {
     FieldSplitter splitter_;
     std::vector<double> cells_;
     std::vector<std::string_view> texts_;
+    std::vector<std::uint8_t> sentinel_;
     std::vector<std::string> iso_;  // storage of time cells' texts
     std::vector<char> text_room_;   // storage of numbers' canonical texts, per cell
     Instant time_;

@@ -109,6 +109,7 @@ ArrayLayout table_array(const TableHeader& h, const TableShape& shape, const std
         if (record && i == *record) {
             column = "record";
             m.long_name = "record number";
+            m.record = true;
         } else {
             column = cf_name_part(h.names[i]);
             m.cell_methods = cell_method(h.processing[i], shape.median_interval);

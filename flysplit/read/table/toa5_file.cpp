@@ -151,6 +151,7 @@ void Toa5Source::decoded(Unit& u) {
     row_.time = d.time;
     row_.cells = d.cells;
     row_.texts = d.texts;
+    row_.sentinel = d.sentinel;
     u.row = &row_;
 }
 

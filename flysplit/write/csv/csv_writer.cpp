@@ -6,7 +6,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "flysplit/failure.hpp"
 #include "flysplit/layout/columns.hpp"
+#include "flysplit/qc/flag_plan.hpp"
 #include "flysplit/text/decimal_text.hpp"
 #include "flysplit/text/shortest.hpp"
 
@@ -33,9 +35,23 @@ CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std
         std::string& out = files_.back()->buffer();
         out += "time";
         kinds_.emplace_back();
-        for (const Column& c : columns_of(a)) {
+        Flagged& flagged = flagged_.emplace_back();
+        for (const FlaggedColumn& c : plan_flags(a).columns) {
+            if (!c.layout_tests) continue;
+            flagged.cells.push_back(c.cell);
+            flagged.offsets.push_back(c.offset);
+        }
+        std::size_t next_flagged = 0;
+        const std::vector<Column> columns = columns_of(a);
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const Column& c = columns[i];
             out += ',';
             append_csv_field(out, c.name);
+            if (next_flagged < flagged.cells.size() && flagged.cells[next_flagged] == i) {
+                out += ',';
+                append_csv_field(out, c.name + "_qc");
+                ++next_flagged;
+            }
             const auto v = static_cast<std::size_t>(c.position - 1);
             kinds_.back().push_back(c.kind == Column::value && v < a.column_meta.size()
                                         ? a.column_meta[v].kind
@@ -74,22 +90,46 @@ char* copy_short(char* out, std::string_view t) {
 }  // namespace
 
 void CsvWriter::row(const Row& r) {
+    Flagged* qc = flagged_[r.array].cells.empty() ? nullptr : &flagged_[r.array];
     if (!r.texts.empty() && plain_[r.array] == 0) {
-        row_with_texts(r);
+        if (qc != nullptr) {
+            row_flagged(r);
+        } else {
+            row_with_texts(r);
+        }
         return;
     }
-    std::span<const double> cells = r.cells;
-    AtomicFile& f = *files_[r.array];
-    const std::size_t longest = kIsoMax + cells.size() * 33 + 2;
+    if (qc != nullptr) hold(r.array);
+    const std::size_t longest =
+        kIsoMax + r.cells.size() * 33 + 2 + (qc != nullptr ? 2 * qc->cells.size() : 0);
     if (row_room_.size() < longest) row_room_.resize(longest);
     char* const start = row_room_.data();
+    char* const end = plain_row(r, start, qc);
+    const auto length = static_cast<std::size_t>(end - start);
+    AtomicFile& f = *files_[r.array];
+    if (qc != nullptr) {
+        // The row waits in the buffer, unflushed, for its flags: its places move with it.
+        for (std::size_t& slot : qc->slots) slot += f.buffer().size();
+        f.buffer().append(start, length);
+        return;
+    }
+    f.buffer().append(start, length);
+    f.maybe_flush();
+}
+
+// A row of numbers written at `p` (room for it at its longest): the fast path. With `qc`,
+// each of its cells is followed by ",?", the place of its flag kept in qc->slots.
+char* CsvWriter::plain_row(const Row& r, char* const start, Flagged* qc) {
     char* p = start;
     if (r.time != nullptr) p += iso_.format(*r.time, p);
     // Local copies of the row's pointers: a store through `p` could alias them otherwise.
     const std::string_view* const texts = r.texts.empty() ? nullptr : r.texts.data();
-    const double* const values = cells.data();
-    const std::size_t count = cells.size();
+    const double* const values = r.cells.data();
+    const std::size_t count = r.cells.size();
     const bool room = r.texts_have_room;
+    const std::size_t* const qc_cells = qc != nullptr ? qc->cells.data() : nullptr;
+    const std::size_t qc_count = qc != nullptr ? qc->cells.size() : 0;
+    std::size_t next = 0;
     for (std::size_t i = 0; i < count; ++i) {
         *p++ = ',';
         const std::string_view text = texts != nullptr ? texts[i] : std::string_view();
@@ -104,39 +144,102 @@ void CsvWriter::row(const Row& r) {
         } else if (!std::isnan(values[i])) {
             p = write_shortest(values[i], p);
         }
+        if (next < qc_count && qc_cells[next] == i) {
+            *p++ = ',';
+            qc->slots.push_back(static_cast<std::size_t>(p - start));
+            *p++ = '?';
+            ++next;
+        }
     }
     *p++ = '\r';
     *p++ = '\n';
-    f.buffer().append(start, static_cast<std::size_t>(p - start));
-    f.maybe_flush();
+    return p;
 }
 
-// A row of a table with text or time columns: a cell's text when it has one, else its
-// value (a time column's as ISO 8601 text).
+// A cell of a row: its text when it has one, else its value (a time column's as ISO 8601
+// text); nothing when empty.
+void CsvWriter::append_cell(std::string& out, const Row& r, std::size_t i) {
+    char buf[kIsoMax];
+    const double v = r.cells[i];
+    if (!r.texts.empty() && !r.texts[i].empty()) {
+        append_csv_field(out, r.texts[i]);
+    } else if (std::isnan(v)) {
+        return;
+    } else if (kinds_[r.array][i] == ColumnMeta::Kind::timestamp) {
+        out.append(buf, format_iso(instant_of_seconds(v), buf));
+    } else {
+        out.append(buf, write_shortest(v, buf));
+    }
+}
+
+// A row of a table with text or time columns.
 void CsvWriter::row_with_texts(const Row& r) {
     AtomicFile& f = *files_[r.array];
     std::string& out = f.buffer();
-    const std::vector<ColumnMeta::Kind>& kinds = kinds_[r.array];
     char buf[kIsoMax];
     if (r.time != nullptr) out.append(buf, format_iso(*r.time, buf));
     for (std::size_t i = 0; i < r.cells.size(); ++i) {
         out += ',';
-        const double v = r.cells[i];
-        if (!r.texts[i].empty()) {
-            append_csv_field(out, r.texts[i]);
-        } else if (std::isnan(v)) {
-            continue;
-        } else if (kinds[i] == ColumnMeta::Kind::timestamp) {
-            out.append(buf, format_iso(instant_of_seconds(v), buf));
-        } else {
-            out.append(buf, write_shortest(v, buf));
-        }
+        append_cell(out, r, i);
     }
     out += "\r\n";
     f.maybe_flush();
 }
 
+// A row of an array with _qc columns, held until its flags come (flags()).
+void CsvWriter::row_flagged(const Row& r) {
+    Flagged& h = hold(r.array);
+    std::string& out = files_[r.array]->buffer();
+    char buf[kIsoMax];
+    if (r.time != nullptr) out.append(buf, format_iso(*r.time, buf));
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < r.cells.size(); ++i) {
+        out += ',';
+        append_cell(out, r, i);
+        if (next < h.cells.size() && h.cells[next] == i) {
+            out += ",?";
+            h.slots.push_back(out.size() - 1);
+            ++next;
+        }
+    }
+    out += "\r\n";
+}
+
+// The array's flagged row: the next row, which waits at the end of the file's buffer
+// (unflushed) until its flags come.
+CsvWriter::Flagged& CsvWriter::hold(std::size_t array) {
+    Flagged& h = flagged_[array];
+    if (h.holding) {
+        throw Failure(kRunFailure,
+                      files_[array]->path() + ": a row came before the flags of the row before it");
+    }
+    h.slots.clear();
+    h.holding = true;
+    return h;
+}
+
+void CsvWriter::flags(const RowFlags& f) {
+    Flagged& h = flagged_[f.array];
+    if (h.cells.empty()) return;
+    if (!h.holding) {
+        throw Failure(kRunFailure, files_[f.array]->path() + ": flags came for no row");
+    }
+    AtomicFile& file = *files_[f.array];
+    char* const text = file.buffer().data();
+    for (std::size_t k = 0; k < h.slots.size(); ++k) {
+        // Flags are 1 to 9: one digit.
+        text[h.slots[k]] = static_cast<char>('0' + f.flags[h.offsets[k]]);
+    }
+    file.maybe_flush();
+    h.holding = false;
+}
+
 void CsvWriter::finish() {
+    for (std::size_t a = 0; a < files_.size(); ++a) {
+        if (flagged_[a].holding) {
+            throw Failure(kRunFailure, files_[a]->path() + ": the last row got no flags");
+        }
+    }
     for (auto& f : files_) f->finish();
 }
 

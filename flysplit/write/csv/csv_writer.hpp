@@ -2,7 +2,8 @@
 // "time,<columns>", the time in ISO 8601 UTC, each value as the shortest text that reads
 // back to the same double, empty cells for sentinels and missing values. Text columns hold
 // their text (quoted where it needs it), time columns (the time of a maximum, say) ISO 8601
-// UTC text.
+// UTC text. A column the layout tests is followed by <column>_qc, its aggregate quality flag;
+// a row of such an array waits for its flags (one row late) before it is written.
 #pragma once
 
 #include <memory>
@@ -25,6 +26,7 @@ class CsvWriter : public RowSink {
     CsvWriter(const Layout& layout, const std::string& out_dir, const std::string& stem);
 
     void row(const Row& r) override;
+    void flags(const RowFlags& f) override;
     void finish() override;
     void publish() override;
     std::vector<std::string> outputs() const override;
@@ -33,13 +35,27 @@ class CsvWriter : public RowSink {
     bool reads_values() const override { return false; }
 
   private:
+    // A flagged array's columns with a _qc column, and its row waiting for its flags: the
+    // last in the file's buffer, which is not flushed meanwhile.
+    struct Flagged {
+        std::vector<std::size_t> cells;    // the cells followed by a _qc column, in order
+        std::vector<std::size_t> offsets;  // each one's aggregate flag among a row's flags
+        std::vector<std::size_t> slots;    // the row's flag placeholders ('?') in the buffer
+        bool holding = false;
+    };
+
+    char* plain_row(const Row& r, char* start, Flagged* qc);
     void row_with_texts(const Row& r);
+    void row_flagged(const Row& r);
+    Flagged& hold(std::size_t array);
+    void append_cell(std::string& out, const Row& r, std::size_t i);
 
     std::vector<std::unique_ptr<AtomicFile>> files_;
     // Per array, per cell: what the column holds.
     std::vector<std::vector<ColumnMeta::Kind>> kinds_;
     // Per array: every column holds numbers (the rows take the plain path).
     std::vector<char> plain_;
+    std::vector<Flagged> flagged_;  // per array; no cells: written as it comes
     IsoFormatter iso_;
     // Room for a plain row at its longest, written here and appended to the file's buffer:
     // growing the buffer by the longest row would fill that room on every row.

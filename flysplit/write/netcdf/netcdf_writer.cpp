@@ -13,9 +13,10 @@
 #include "flysplit/layout/cf_names.hpp"
 #include "flysplit/layout/columns.hpp"
 #include "flysplit/read/input.hpp"
+#include "flysplit/text/printable_text.hpp"
+#include "flysplit/write/netcdf/netcdf_flags.hpp"
 #include "flysplit/write/netcdf/netcdf_position.hpp"
 #include "flysplit/write/sha256.hpp"
-#include "flysplit/text/printable_text.hpp"
 
 namespace flysplit {
 
@@ -58,12 +59,14 @@ std::size_t chunk_records(const ArrayLayout& a, std::size_t variables, std::uint
 
 // One variable of a table: the cell of the row it takes, and its block of records.
 struct NetcdfVar {
-    enum class Type { real, word, text };
+    enum class Type { real, word, text, record };
     int id = -1;
+    std::string name;
     std::size_t cell = 0;
     Type type = Type::real;
     std::vector<double> reals;
     std::vector<std::int32_t> words;
+    std::vector<std::int64_t> records;
     std::vector<std::string> texts;
 };
 
@@ -81,7 +84,10 @@ struct NetcdfWriter::Table {
     std::uint64_t not_utf8 = 0;  // texts written with U+FFFD in place of bytes
     double last = kNaN;
     std::int32_t word_fill = NC_FILL_INT;
-    std::vector<int> position;  // <name>_latitude ... of a moving position
+    std::vector<int> position;           // <name>_latitude ... of a moving position
+    std::unique_ptr<NetcdfFlags> flags;  // null: no column flagged
+    bool last_timed = false;             // the latest row had a time (and was written)
+    std::string coordinates;             // of its data variables; empty: none
 };
 
 NetcdfWriter::NetcdfWriter(const Layout& layout, const std::string& out_dir,
@@ -147,6 +153,7 @@ void NetcdfWriter::define_table(const ArrayLayout& a) {
         t->vars.push_back(define_column(*t, col, c, meta));
     }
     define_coordinates(*t);
+    define_flags(*t, columns);
     tables_.push_back(std::move(t));
 }
 
@@ -169,6 +176,20 @@ void NetcdfWriter::define_coordinates(Table& t) {
         }
     }
     for (const NetcdfVar& v : t.vars) file_.text(v.id, "coordinates", coordinates);
+    t.coordinates = coordinates;
+}
+
+void NetcdfWriter::define_flags(Table& t, const std::vector<Column>& columns) {
+    std::vector<NetcdfFlags::DataVar> data;
+    for (const NetcdfVar& v : t.vars) {
+        if (columns[v.cell].kind == Column::value) data.push_back({v.id, v.name, v.cell});
+    }
+    auto define_flag = [this, &t](const std::string& name, int type) {
+        return define(name, type, t.dim, t.chunk);
+    };
+    t.flags =
+        std::make_unique<NetcdfFlags>(file_, *t.array, data, define_flag, t.chunk, t.coordinates);
+    if (t.flags->empty()) t.flags.reset();
 }
 
 NetcdfVar NetcdfWriter::define_column(const Table& t, const Column& col, std::size_t cell,
@@ -177,6 +198,7 @@ NetcdfVar NetcdfWriter::define_column(const Table& t, const Column& col, std::si
     NetcdfVar v;
     v.cell = cell;
     const std::string name = cf_name(t.name + "_" + cf_name_part(col.name));
+    v.name = name;
     const auto& sp = a.status_positions;
     bool word =
         col.kind == Column::value && std::find(sp.begin(), sp.end(), col.position) != sp.end();
@@ -192,10 +214,19 @@ NetcdfVar NetcdfWriter::define_column(const Table& t, const Column& col, std::si
         describe_word(v.id, t, col, meta);
         return v;
     }
+    if (meta != nullptr && meta->record) {
+        // A whole number of 0 or more on every row (a line without one is rejected).
+        v.type = NetcdfVar::Type::record;
+        v.id = define(name, NC_INT64, t.dim, t.chunk);
+        file_.text(v.id, "coverage_content_type", "auxiliaryInformation");
+        describe(v.id, meta);
+        return v;
+    }
     v.id = define(name, NC_DOUBLE, t.dim, t.chunk);
+    // One fill value: readers mask it alike everywhere; which sentinel a value was is
+    // in its quality flags.
     double fill = a.sentinels.empty() ? kNaN : a.sentinels.front();
     file_.doubles(v.id, "_FillValue", std::array{fill});
-    if (!a.sentinels.empty()) file_.doubles(v.id, "missing_value", a.sentinels);
     file_.text(v.id, "coverage_content_type", "physicalMeasurement");
     if (meta != nullptr && meta->kind == ColumnMeta::Kind::timestamp) {
         file_.text(v.id, "units", kTimeUnits);
@@ -214,7 +245,7 @@ void NetcdfWriter::describe_word(int var, const Table& t, const Column& col,
                                  const ColumnMeta* meta) {
     const ArrayLayout& a = *t.array;
     file_.ints(var, "_FillValue", NC_INT, std::array{std::int64_t{t.word_fill}});
-    std::vector<std::int64_t> masks, missing;
+    std::vector<std::int64_t> masks;
     std::string meanings;
     for (int b = 0; b < a.status_bits; ++b) {
         masks.push_back(std::int64_t{1} << b);
@@ -224,10 +255,6 @@ void NetcdfWriter::describe_word(int var, const Table& t, const Column& col,
         if (b > 0) meanings += ' ';
         meanings += word_name;
     }
-    for (double s : a.sentinels) {
-        if (s == std::trunc(s) && std::abs(s) < 2e9) missing.push_back(std::int64_t(s));
-    }
-    if (!missing.empty()) file_.ints(var, "missing_value", NC_INT, missing);
     file_.ints(var, "flag_masks", NC_INT, masks);
     file_.text(var, "flag_meanings", meanings);
     file_.text(var, "coverage_content_type", "qualityInformation");
@@ -273,6 +300,7 @@ void NetcdfWriter::add_text(Table& t, NetcdfVar& v, std::string_view s) {
 
 void NetcdfWriter::row(const Row& r) {
     Table& t = *tables_[r.array];
+    t.last_timed = r.time != nullptr;
     if (r.time == nullptr) {
         ++t.untimed;
         return;
@@ -288,8 +316,9 @@ void NetcdfWriter::row(const Row& r) {
     const std::vector<double>& sentinels = t.array->sentinels;
     for (NetcdfVar& v : t.vars) {
         double cell = r.cells[v.cell];
-        std::uint8_t s = r.sentinel.empty() ? 0 : r.sentinel[v.cell];
-        if (s != 0) cell = sentinels[s - 1];
+        // Every sentinel as the first: the fill value.
+        const std::uint8_t s = r.sentinel.empty() ? 0 : r.sentinel[v.cell];
+        if (s != 0) cell = sentinels.front();
         switch (v.type) {
             case NetcdfVar::Type::real:
                 v.reals.push_back(cell);
@@ -302,9 +331,21 @@ void NetcdfWriter::row(const Row& r) {
             case NetcdfVar::Type::text:
                 add_text(t, v, r.texts.empty() ? std::string_view() : r.texts[v.cell]);
                 break;
+            case NetcdfVar::Type::record:
+                // Never empty on a row; the library's default fill, which readers mask, if so.
+                v.records.push_back(std::isnan(cell) ? NC_FILL_INT64
+                                                     : static_cast<std::int64_t>(cell));
+                break;
         }
     }
     if (t.times.size() == t.chunk) flush(t);
+}
+
+// The flags of the table's latest row (they come before its next row), kept when the row was.
+void NetcdfWriter::flags(const RowFlags& f) {
+    Table& t = *tables_[f.array];
+    if (t.flags == nullptr || !t.last_timed) return;
+    if (t.flags->add(f.flags)) worker_->post(t.flags->take());
 }
 
 // A table's chunk of rows, handed to the worker that writes it.
@@ -325,6 +366,7 @@ void NetcdfWriter::flush(Table& t) {
         b.reals.swap(v.reals);
         b.words.swap(v.words);
         b.texts.swap(v.texts);
+        b.records.swap(v.records);
     }
     const std::size_t start = t.written;
     t.written += block->times.size();
@@ -341,6 +383,9 @@ void NetcdfWriter::write_block(int time, std::size_t start, const Block& block) 
             case NetcdfVar::Type::word:
                 file_.put(v.id, start, std::span<const std::int32_t>(v.words));
                 break;
+            case NetcdfVar::Type::record:
+                file_.put(v.id, start, std::span<const std::int64_t>(v.records));
+                break;
             case NetcdfVar::Type::text: {
                 std::vector<const char*> p;
                 for (const std::string& s : v.texts) p.push_back(s.c_str());
@@ -356,7 +401,15 @@ void NetcdfWriter::log(const LogRecord& e) {
 }
 
 void NetcdfWriter::finish() {
-    for (auto& t : tables_) flush(*t);
+    for (auto& t : tables_) {
+        flush(*t);
+        if (t->flags == nullptr) continue;
+        worker_->post(t->flags->take());
+        if (t->flags->records() != t->written) {
+            throw Failure(kRunFailure, file_.path() + ": the quality flags of array " +
+                                           t->array->name + " are not one per row");
+        }
+    }
     worker_->post(log_->take());
     worker_->drain();
     write_position();

@@ -1,7 +1,8 @@
 // The netCDF writer: <out>/<stem>.nc, one flat CF-1.11 / ACDD-1.3 file. Per array an
 // UNLIMITED dimension with its coordinate variable time_<name> (seconds since 1970, rows
 // without a time left out, rows in input order) and a double variable <name>_<column> per
-// column, sentinels kept as they stand and named by _FillValue and missing_value; a status
+// column, every sentinel written as the first, its _FillValue (the quality flags keep them
+// apart, netcdf_flags.hpp); a table file's record number as an integer variable; a status
 // word as one integer variable with flag_masks; a fixed or moving position; the run's log
 // along the dimension `log`; global attributes with the inputs' SHA-256 and the run's counts.
 // Rows are written in chunks as they come, so memory does not grow with the input.
@@ -36,10 +37,12 @@ class NetcdfWriter : public RowSink {
     ~NetcdfWriter() override;
 
     void row(const Row& r) override;
+    void flags(const RowFlags& f) override;
     void log(const LogRecord& e) override;
     void finish() override;
     void publish() override;
     std::vector<std::string> outputs() const override { return {file_.path()}; }
+    bool writes_sentinel_flags() const override { return true; }
     // Every array's rows are in the one file.
     std::string array_file(std::size_t) const override { return file_.path(); }
     // The file, then its notes.
@@ -58,6 +61,7 @@ class NetcdfWriter : public RowSink {
                             const ColumnMeta* meta);
     void describe_word(int var, const Table& t, const Column& col, const ColumnMeta* meta);
     void define_coordinates(Table& t);
+    void define_flags(Table& t, const std::vector<Column>& columns);
     void position_attributes(int var, std::string_view what);
     void define_position();
     static void add_text(Table& t, NetcdfVar& v, std::string_view s);

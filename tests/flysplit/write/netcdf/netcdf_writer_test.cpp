@@ -95,8 +95,12 @@ const char* kFlightInput =
 const char* kFlightChecks = R"({
   "arrays": ["nav", "met", "wx"],
   "raw": {
-    "met_air_t": [20.5, 6999, 21, 22],
-    "met_rh": [-6999, 40, 41, 6999],
+    "met_air_t": [20.5, -6999, 21, 22],
+    "met_rh": [-6999, 40, 41, -6999],
+    "met_air_t_qc": [1, 4, 1, 1],
+    "met_air_t_qc_sentinel": [1, 4, 1, 1],
+    "met_rh_qc": [9, 1, 1, 4],
+    "met_w_qc_sentinel": [1, 1, 1, 1],
     "met_w": [5, 1, 7, 0],
     "nav_lon": [10, 12, -6999, 20]
   },
@@ -119,11 +123,17 @@ const char* kFlightChecks = R"({
          "time_coverage_start": "2024-12-31T23:58:00Z",
          "time_coverage_end": "2025-01-01T00:01:00Z"},
     "met_w": {"flag_masks": [1, 2, 4], "flag_meanings": "heater_on pump valve",
-              "_FillValue": -6999, "missing_value": [-6999, 6999]},
+              "_FillValue": -6999, "missing_value": null},
     "met_air_t": {"units": "degC", "standard_name": "air_temperature",
                   "long_name": "air temperature", "cell_methods": "time: mean",
-                  "_FillValue": -6999.0, "missing_value": [-6999.0, 6999.0],
-                  "coordinates": "met_latitude met_longitude met_altitude"},
+                  "_FillValue": -6999.0, "missing_value": null,
+                  "coordinates": "met_latitude met_longitude met_altitude",
+                  "ancillary_variables": "met_air_t_qc met_air_t_qc_sentinel"},
+    "met_air_t_qc": {"standard_name": "aggregate_quality_flag", "_FillValue": null,
+                     "flag_values": [1, 2, 3, 4, 9],
+                     "flag_meanings": "GOOD UNKNOWN SUSPECT FAIL MISSING"},
+    "met_air_t_qc_sentinel": {"standard_name": null, "missing_sentinel": -6999.0,
+                              "over_range_sentinels": 6999.0},
     "time_nav": {"units": "seconds since 1970-01-01 00:00:00", "calendar": "standard",
                  "standard_name": "time", "axis": "T", "comment": null},
     "nav_latitude": {"standard_name": "latitude", "units": "degrees_north"}
@@ -180,16 +190,18 @@ TEST(FlysplitNetcdf, FlightReadBackEqualsTheCsvAndTheHandComputedPosition) {
     EXPECT_EQ(cf.exit_status, 0) << cf.err << cf.out;
 }
 
-TEST(FlysplitNetcdf, NcdumpSeesSentinelsApartAndTimesAcrossTheYear) {
+TEST(FlysplitNetcdf, NcdumpSeesSentinelsApartInFlagsAndTimesAcrossTheYear) {
     ScratchDir dir("nc_ncdump");
     write_case(dir, kFlightLayout, kFlightInput, kFlightChecks);
     ASSERT_EQ(
         flysplit(dir, {"--layout", "layout.toml", "--format", "netcdf", "in.dat"}).exit_status, 0);
     RunResult values = ncdump(dir, {"-v", "met_air_t,met_rh", "in.nc"});
     ASSERT_EQ(values.exit_status, 0) << values.err;
-    // -6999 is the fill value (shown as _), 6999 another missing value kept as it stands.
-    EXPECT_NE(values.out.find("met_air_t = 20.5, 6999, 21, 22 ;"), std::string::npos) << values.out;
-    EXPECT_NE(values.out.find("met_rh = _, 40, 41, 6999 ;"), std::string::npos) << values.out;
+    // Both sentinels are the fill value (shown as _); their flags keep them apart.
+    EXPECT_NE(values.out.find("met_air_t = 20.5, _, 21, 22 ;"), std::string::npos) << values.out;
+    EXPECT_NE(values.out.find("met_rh = _, 40, 41, _ ;"), std::string::npos) << values.out;
+    RunResult flags = ncdump(dir, {"-v", "met_rh_qc_sentinel", "in.nc"});
+    EXPECT_NE(flags.out.find("met_rh_qc_sentinel = 9, 1, 1, 4 ;"), std::string::npos) << flags.out;
     RunResult times = ncdump(dir, {"-t", "-v", "time_nav", "in.nc"});
     EXPECT_NE(times.out.find("time_nav = \"2024-12-31 23:59\", \"2024-12-31 23:59:10\", "
                              "\"2024-12-31 23:59:20\", \"2025-01-01\" ;"),
