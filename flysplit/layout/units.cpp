@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <array>
-#include <regex>
 #include <sstream>
 #include <string_view>
 
@@ -57,25 +56,104 @@ bool names_a_reference(const std::string& units) {
 
 }  // namespace
 
+namespace {
+
+// A reading position in a unit's text.
+struct Cursor {
+    std::string_view s;
+    std::size_t i = 0;
+
+    bool at_digit() const { return i < s.size() && s[i] >= '0' && s[i] <= '9'; }
+    bool eat(std::string_view w) {
+        if (s.substr(i, w.size()) != w) return false;
+        i += w.size();
+        return true;
+    }
+    // From `least` to `most` digits as a number.
+    bool digits(int least, int most, long& v) {
+        v = 0;
+        int n = 0;
+        for (; n < most && at_digit(); ++n) v = v * 10 + (s[i++] - '0');
+        return n >= least;
+    }
+};
+
+// What a time unit with a reference says: "<unit> since <y>-<m>-<d>[ <h>[:<m>[:<s>[.f]]]][
+// <zone>]".
+struct TimeUnitForm {
+    std::string_view unit;
+    long year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// The time of day after the date, when there is one: [ T]h[:m[:s[.f]]].
+bool read_time_of_day(Cursor& c, TimeUnitForm& f) {
+    const std::size_t before = c.i;
+    if (!(c.eat(" ") || c.eat("T")) || !c.digits(1, 2, f.hour)) {
+        c.i = before;
+        return true;
+    }
+    if (!c.eat(":")) return true;
+    if (!c.digits(1, 2, f.minute)) return false;
+    if (!c.eat(":")) return true;
+    if (!c.digits(1, 2, f.second)) return false;
+    if (c.eat(".")) {
+        while (c.at_digit()) ++c.i;
+    }
+    return true;
+}
+
+// The zone at the end, when there is one: [ ](Z|UTC|+h[[:]mm]|-h[[:]mm]).
+bool read_zone(Cursor& c) {
+    const std::size_t before = c.i;
+    c.eat(" ");
+    if (c.eat("Z") || c.eat("UTC")) return true;
+    if (!(c.eat("+") || c.eat("-"))) {
+        c.i = before;
+        return true;
+    }
+    long v = 0;
+    if (!c.digits(1, 2, v)) return false;
+    const bool colon = c.eat(":");
+    if (colon || c.at_digit()) return c.digits(2, 2, v);
+    return true;
+}
+
+bool parse_time_unit(std::string_view s, TimeUnitForm& f) {
+    const std::size_t blank = s.find(' ');
+    if (blank == 0 || blank == std::string_view::npos) return false;
+    f.unit = s.substr(0, blank);
+    if (f.unit.find_first_of("\t\n\v\f\r") != std::string_view::npos) return false;
+    Cursor c{s, blank};
+    if (!c.eat(" since ")) return false;
+    const bool minus = c.eat("-");
+    if (!minus) c.eat("+");
+    if (!c.digits(1, 4, f.year)) return false;
+    if (minus) f.year = -f.year;
+    if (!c.eat("-") || !c.digits(1, 2, f.month) || !c.eat("-") || !c.digits(1, 2, f.day)) {
+        return false;
+    }
+    return read_time_of_day(c, f) && read_zone(c) && c.i == s.size();
+}
+
+}  // namespace
+
 std::string time_units_problem(const std::string& units) {
     if (!names_a_reference(units)) return "";
-    static const std::regex form(R"(^(\S+) since ([+-]?\d{1,4})-(\d{1,2})-(\d{1,2}))"
-                                 R"((?:[ T](\d{1,2})(?::(\d{1,2})(?::(\d{1,2})(?:\.\d*)?)?)?)?)"
-                                 R"((?: ?(?:Z|UTC|[+-]\d{1,2}(?::?\d{2})?))?$)");
-    std::smatch m;
-    if (!std::regex_match(units, m, form)) {
+    TimeUnitForm f;
+    if (!parse_time_unit(units, f)) {
         return "a time needs the form <unit> since <year>-<month>-<day>[ <hh:mm:ss>][ <zone>]";
     }
-    if (std::find(kTimeUnits.begin(), kTimeUnits.end(), m.str(1)) == kTimeUnits.end()) {
-        return m.str(1) +
+    if (std::find(kTimeUnits.begin(), kTimeUnits.end(), f.unit) == kTimeUnits.end()) {
+        return std::string(f.unit) +
                " is no time unit that readers decode (days, hours, minutes, seconds, "
                "milliseconds, microseconds)";
     }
-    const auto number = [&](int i) { return m[i].matched ? std::stoi(m.str(i)) : 0; };
-    if (!real_date(std::stol(m.str(2)), number(3), number(4))) {
-        return m.str(2) + "-" + m.str(3) + "-" + m.str(4) + " is no date";
+    if (!real_date(f.year, static_cast<int>(f.month), static_cast<int>(f.day))) {
+        const std::size_t since = units.find(" since ") + 7;
+        const std::size_t date_end = units.find_first_of(" T", since + 1);
+        return units.substr(since, date_end - since) + " is no date";
     }
-    if (number(5) > 23 || number(6) > 59 || number(7) > 59) return "the time of day is no time";
+    if (f.hour > 23 || f.minute > 59 || f.second > 59) return "the time of day is no time";
     return "";
 }
 

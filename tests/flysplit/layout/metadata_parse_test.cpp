@@ -110,6 +110,13 @@ TEST(FlysplitMetadataLayout, ErrorsNameFileLineAndKey) {
          "'s @ 1970-01-01': a time needs the form <unit> since"},
         {"[1]\ncolumns = [{ name = \"t\", units = \"s since 1970-01-01 23:60\" }]\n",
          "'s since 1970-01-01 23:60': the time of day is no time"},
+        // A blank with no zone after it, a zone cut short, a time cut short.
+        {"[1]\ncolumns = [{ name = \"t\", units = \"s since 1970-01-01 \" }]\n",
+         "'s since 1970-01-01 ': a time needs the form <unit> since"},
+        {"[1]\ncolumns = [{ name = \"t\", units = \"s since 1970-01-01 00:00 +05:3\" }]\n",
+         "a time needs the form <unit> since"},
+        {"[1]\ncolumns = [{ name = \"t\", units = \"s since 1970-01-01 00:\" }]\n",
+         "a time needs the form <unit> since"},
         {"[1]\ncolumns = [{ name = \"t\", long_name = \"a\\u0000b\" }]\n",
          "t.toml:2: 1.columns.long_name: must be printable text"},
         {"[1]\ncolumns = [{ name = \"t\", units = 1 }]\n", "1.columns.units: wrong type"},
@@ -181,7 +188,8 @@ TEST(FlysplitMetadataLayout, UnitsUdunitsAccepts) {
           "seconds since 1970-01-01 00:00:00", "s since 1970-01-01", "days since 2000-02-29",
           "hours since 1970-1-1", "ms since 1970-01-01 00:00:00.5",
           "seconds since 1970-01-01T00:00:00Z", "seconds since 1970-01-01 00:00:00 UTC",
-          "s since 1970-01-01 00:00:00 +01:00"}) {
+          "s since 1970-01-01 00:00:00 +01:00", "s since -10-1-1 5 -0530",
+          "s since 1970-01-01T1Z"}) {
         std::string text =
             std::string("[1]\ncolumns = [{ name = \"a\", units = \"") + units + "\" }]\n";
         EXPECT_EQ(layout_error(text), "") << units;
