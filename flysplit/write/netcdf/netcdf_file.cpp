@@ -79,6 +79,18 @@ void NetcdfFile::end_define() {
     if (status != NC_ENOTINDEFINE) check(status, "cannot write");
 }
 
+void NetcdfFile::reopen() {
+    netcdf_thread_setup();
+    const int id = ncid_;
+    ncid_ = -1;
+    check(nc_close(id), "cannot write");
+    int status = nc_open(temp_->path().c_str(), NC_WRITE, &ncid_);
+    if (status != NC_NOERR) {
+        ncid_ = -1;
+        check(status, "cannot write");
+    }
+}
+
 std::string NetcdfFile::variable_name(int var) const {
     char name[NC_MAX_NAME + 1] = {};
     check(nc_inq_varname(ncid_, var, name), "variable name");

@@ -50,6 +50,9 @@ class NetcdfFile {
 
     // Ends the definitions (the first write does it too): the variables exist in the file.
     void end_define();
+    // Closes the file and opens it again: the library learns the lengths of variables
+    // written past it (directly through HDF5), to read them back.
+    void reopen();
     std::string variable_name(int var) const;
     // Throws Failure naming the file unless `ok`, for a failed call into HDF5 itself.
     void check_storage(bool ok, std::string_view doing) const;

@@ -441,6 +441,8 @@ void NetcdfWriter::publish() {
 void NetcdfWriter::write_position() {
     if (!layout_.position || !layout_.position->moving()) return;
     const Position& p = *layout_.position;
+    // The library reads back only what it knows was written.
+    file_.reopen();
     const Table* nav = nullptr;
     for (const auto& t : tables_) {
         if (t->array->name == p.array) nav = t.get();
