@@ -13,8 +13,8 @@
 #include <filesystem>
 
 #include "flysplit/failure.hpp"
-#include "flysplit/write/netcdf/netcdf_library.hpp"
 #include "flysplit/text/printable_text.hpp"
+#include "flysplit/write/netcdf/netcdf_library.hpp"
 
 namespace flysplit {
 
@@ -63,6 +63,38 @@ void NetcdfFile::check(int status, std::string_view doing) const {
     fail_on_file(final_, std::string(doing) + ": " +
                              (cause != 0 ? std::strerror(cause)
                                          : std::string("netCDF: ") + nc_strerror(status)));
+}
+
+void NetcdfFile::check_storage(bool ok, std::string_view doing) const {
+    if (ok) return;
+    failed_ = true;
+    const int cause = netcdf_take_system_error();
+    fail_on_file(final_, std::string(doing) + ": " +
+                             (cause != 0 ? std::strerror(cause) : std::string("HDF5 error")));
+}
+
+void NetcdfFile::end_define() {
+    netcdf_thread_setup();
+    const int status = nc_enddef(ncid_);
+    if (status != NC_ENOTINDEFINE) check(status, "cannot write");
+}
+
+void NetcdfFile::reopen() {
+    netcdf_thread_setup();
+    const int id = ncid_;
+    ncid_ = -1;
+    check(nc_close(id), "cannot write");
+    int status = nc_open(temp_->path().c_str(), NC_WRITE, &ncid_);
+    if (status != NC_NOERR) {
+        ncid_ = -1;
+        check(status, "cannot write");
+    }
+}
+
+std::string NetcdfFile::variable_name(int var) const {
+    char name[NC_MAX_NAME + 1] = {};
+    check(nc_inq_varname(ncid_, var, name), "variable name");
+    return name;
 }
 
 int NetcdfFile::unlimited_dim(const std::string& name) {

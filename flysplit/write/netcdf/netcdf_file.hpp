@@ -48,7 +48,19 @@ class NetcdfFile {
     void get(int var, std::size_t start, std::span<double> values) const;
     void put_scalar(int var, double value);
 
+    // Ends the definitions (the first write does it too): the variables exist in the file.
+    void end_define();
+    // Closes the file and opens it again: the library learns the lengths of variables
+    // written past it (directly through HDF5), to read them back.
+    void reopen();
+    std::string variable_name(int var) const;
+    // Throws Failure naming the file unless `ok`, for a failed call into HDF5 itself.
+    void check_storage(bool ok, std::string_view doing) const;
+    bool failed() const { return failed_; }
+
     int id() const { return ncid_; }
+    // The temporary file the library writes.
+    const std::string& working_path() const { return temp_->path(); }
     const std::string& path() const { return final_; }
 
     // Closes the file and syncs it to disk; publish() renames it to its final name.

@@ -47,6 +47,7 @@ void netcdf_thread_setup() {
 }
 
 int netcdf_take_system_error() {
+    H5Eclear2(H5E_DEFAULT);
     int e = system_error;
     system_error = 0;
     return e;

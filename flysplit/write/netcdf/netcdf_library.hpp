@@ -10,7 +10,8 @@ namespace flysplit {
 void netcdf_thread_setup();
 
 // The error number of the last failed system call that HDF5 reported on this thread (27,
-// EFBIG, under a file-size limit; 28, ENOSPC, on a full disk), or 0; it is cleared.
+// EFBIG, under a file-size limit; 28, ENOSPC, on a full disk), or 0; it is cleared, and so
+// is HDF5's record of the failure (held otherwise until the next call into HDF5).
 int netcdf_take_system_error();
 
 }  // namespace flysplit

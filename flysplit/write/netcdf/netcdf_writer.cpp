@@ -14,8 +14,11 @@
 #include "flysplit/layout/columns.hpp"
 #include "flysplit/read/input.hpp"
 #include "flysplit/text/printable_text.hpp"
+#include "flysplit/write/netcdf/chunk_press.hpp"
+#include "flysplit/write/netcdf/direct_chunks.hpp"
 #include "flysplit/write/netcdf/netcdf_flags.hpp"
 #include "flysplit/write/netcdf/netcdf_position.hpp"
+#include "flysplit/write/netcdf/press_crew.hpp"
 #include "flysplit/write/sha256.hpp"
 
 namespace flysplit {
@@ -68,6 +71,7 @@ struct NetcdfVar {
     std::vector<std::int32_t> words;
     std::vector<std::int64_t> records;
     std::vector<std::string> texts;
+    ShuffleChoice* shuffle = nullptr;  // the table's, for a number variable
 };
 
 struct NetcdfWriter::Table {
@@ -88,6 +92,8 @@ struct NetcdfWriter::Table {
     std::unique_ptr<NetcdfFlags> flags;  // null: no column flagged
     bool last_timed = false;             // the latest row had a time (and was written)
     std::string coordinates;             // of its data variables; empty: none
+    // Of the times, then of each variable (a text variable's unused).
+    std::unique_ptr<ShuffleChoice[]> shuffle;
 };
 
 NetcdfWriter::NetcdfWriter(const Layout& layout, const std::string& out_dir,
@@ -98,7 +104,10 @@ NetcdfWriter::NetcdfWriter(const Layout& layout, const std::string& out_dir,
     define_position();
     for (const ArrayLayout& a : layout.arrays) define_table(a);
     log_ = std::make_unique<NetcdfLog>(file_);
+    chunks_ = std::make_unique<DirectChunks>(file_);
+    press_ = std::make_unique<ChunkPress>();
     worker_ = std::make_unique<SerialWorker>(kBlocksWaiting);
+    helper_ = std::make_unique<PressHelper>();
 }
 
 NetcdfWriter::~NetcdfWriter() = default;
@@ -153,6 +162,8 @@ void NetcdfWriter::define_table(const ArrayLayout& a) {
         t->vars.push_back(define_column(*t, col, c, meta));
     }
     define_coordinates(*t);
+    t->shuffle = std::make_unique<ShuffleChoice[]>(t->vars.size() + 1);
+    for (std::size_t i = 0; i < t->vars.size(); ++i) t->vars[i].shuffle = &t->shuffle[i + 1];
     define_flags(*t, columns);
     tables_.push_back(std::move(t));
 }
@@ -348,40 +359,97 @@ void NetcdfWriter::flags(const RowFlags& f) {
     if (t.flags->add(f.flags)) worker_->post(t.flags->take());
 }
 
-// A table's chunk of rows, handed to the worker that writes it.
+// A table's chunk of rows, handed to the worker that writes it. Number variables are padded
+// with zeros to a whole chunk (the variable's extent leaves the padding out) and compressed
+// before the worker writes them: times first, then the variables in order.
 struct NetcdfWriter::Block {
+    std::size_t rows = 0;
     std::vector<double> times;
     std::vector<NetcdfVar> vars;
+    ShuffleChoice* time_shuffle = nullptr;
+    std::vector<PressedChunk> pressed;  // of the times, then of each variable
+
+    void press(std::size_t i, ChunkPress& press) {
+        std::span<const unsigned char> raw;
+        ShuffleChoice* choice = time_shuffle;
+        std::size_t width = sizeof(double);
+        if (i == 0) {
+            raw = bytes_of(times);
+        } else {
+            const NetcdfVar& v = vars[i - 1];
+            choice = v.shuffle;
+            if (v.type == NetcdfVar::Type::real) raw = bytes_of(v.reals);
+            if (v.type == NetcdfVar::Type::word) {
+                raw = bytes_of(v.words);
+                width = sizeof(std::int32_t);
+            }
+        }
+        if (!raw.empty()) pressed[i] = press.press(raw, width, *choice);
+    }
+
+    template <typename T>
+    static std::span<const unsigned char> bytes_of(const std::vector<T>& v) {
+        return {reinterpret_cast<const unsigned char*>(v.data()), v.size() * sizeof(T)};
+    }
 };
 
 void NetcdfWriter::flush(Table& t) {
     if (t.times.empty()) return;
     auto block = std::make_shared<Block>();
+    block->rows = t.times.size();
     block->times.swap(t.times);
+    block->times.resize(t.chunk);
+    block->time_shuffle = &t.shuffle[0];
     block->vars.reserve(t.vars.size());
     for (NetcdfVar& v : t.vars) {
         NetcdfVar& b = block->vars.emplace_back();
         b.id = v.id;
         b.type = v.type;
+        b.shuffle = v.shuffle;
         b.reals.swap(v.reals);
         b.words.swap(v.words);
         b.texts.swap(v.texts);
         b.records.swap(v.records);
+        if (b.type == NetcdfVar::Type::real) b.reals.resize(t.chunk);
+        if (b.type == NetcdfVar::Type::word) b.words.resize(t.chunk);
     }
+    block->pressed.resize(block->vars.size() + 1);
+    auto batch = std::make_shared<PressBatch>(
+        block->pressed.size(),
+        [block](std::size_t i, ChunkPress& press) { block->press(i, press); });
+    helper_->give(batch);
     const std::size_t start = t.written;
-    t.written += block->times.size();
-    worker_->post([this, time = t.time, start, block] { write_block(time, start, *block); });
+    t.written += block->rows;
+    worker_->post([this, &t, start, block, batch] {
+        batch->work(*press_);
+        batch->wait();
+        write_block(t, start, *block);
+    });
 }
 
-void NetcdfWriter::write_block(int time, std::size_t start, const Block& block) {
-    file_.put(time, start, std::span<const double>(block.times));
-    for (const NetcdfVar& v : block.vars) {
+void NetcdfWriter::write_block(const Table& t, std::size_t start, const Block& block) {
+    const std::size_t n = block.rows;
+    if (chunks_->takes(t.time, sizeof(double), t.chunk)) {
+        chunks_->write(t.time, start, n, block.pressed[0]);
+    } else {
+        file_.put(t.time, start, std::span<const double>(block.times).first(n));
+    }
+    for (std::size_t i = 0; i < block.vars.size(); ++i) {
+        const NetcdfVar& v = block.vars[i];
         switch (v.type) {
             case NetcdfVar::Type::real:
-                file_.put(v.id, start, std::span<const double>(v.reals));
+                if (chunks_->takes(v.id, sizeof(double), t.chunk)) {
+                    chunks_->write(v.id, start, n, block.pressed[i + 1]);
+                } else {
+                    file_.put(v.id, start, std::span<const double>(v.reals).first(n));
+                }
                 break;
             case NetcdfVar::Type::word:
-                file_.put(v.id, start, std::span<const std::int32_t>(v.words));
+                if (chunks_->takes(v.id, sizeof(std::int32_t), t.chunk)) {
+                    chunks_->write(v.id, start, n, block.pressed[i + 1]);
+                } else {
+                    file_.put(v.id, start, std::span<const std::int32_t>(v.words).first(n));
+                }
                 break;
             case NetcdfVar::Type::record:
                 file_.put(v.id, start, std::span<const std::int64_t>(v.records));
@@ -411,6 +479,8 @@ void NetcdfWriter::finish() {
         }
     }
     worker_->post(log_->take());
+    // The second view of the file closes before the library reads it back and closes it.
+    worker_->post([this] { chunks_->close(); });
     worker_->drain();
     write_position();
     write_global_attributes();
@@ -424,6 +494,8 @@ void NetcdfWriter::publish() {
 void NetcdfWriter::write_position() {
     if (!layout_.position || !layout_.position->moving()) return;
     const Position& p = *layout_.position;
+    // The library reads back only what it knows was written.
+    file_.reopen();
     const Table* nav = nullptr;
     for (const auto& t : tables_) {
         if (t->array->name == p.array) nav = t.get();

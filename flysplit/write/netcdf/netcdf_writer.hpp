@@ -26,6 +26,9 @@ namespace flysplit {
 
 struct Column;
 struct NetcdfVar;
+class ChunkPress;
+class DirectChunks;
+class PressHelper;
 
 // What the file says of the run that made it.
 using NetcdfRun = RunInfo;
@@ -67,7 +70,7 @@ class NetcdfWriter : public RowSink {
     static void add_text(Table& t, NetcdfVar& v, std::string_view s);
     struct Block;
     void flush(Table& t);
-    void write_block(int time, std::size_t start, const Block& block);
+    void write_block(const Table& t, std::size_t start, const Block& block);
     void write_position();
     void write_global_attributes();
 
@@ -76,8 +79,13 @@ class NetcdfWriter : public RowSink {
     NetcdfFile file_;
     std::vector<std::unique_ptr<Table>> tables_;
     std::unique_ptr<NetcdfLog> log_;
-    // The file's writes while rows come in; declared last, so that it ends first.
+    // The numeric variables' chunks, compressed by the writing thread (press_) and a helper.
+    std::unique_ptr<DirectChunks> chunks_;
+    std::unique_ptr<ChunkPress> press_;
+    // The file's writes while rows come in; ends before what its jobs use.
     std::unique_ptr<SerialWorker> worker_;
+    // Declared last, so that it ends first: its jobs hold their blocks but use the tables.
+    std::unique_ptr<PressHelper> helper_;
     std::uint64_t rows_ = 0;
     double first_ = 0.0, last_ = 0.0;  // the time coverage, when any row was timed
     bool timed_ = false;

@@ -1,0 +1,73 @@
+#include "flysplit/write/netcdf/chunk_press.hpp"
+
+#include <libdeflate.h>
+
+#include <new>
+
+namespace flysplit {
+
+namespace {
+
+// Level 1 compresses a chunk of logger values as small as zlib's level 1, several times faster.
+constexpr int kLevel = 1;
+
+template <std::size_t W>
+void shuffle_fixed(const unsigned char* in, std::size_t n, unsigned char* out) {
+    for (std::size_t i = 0; i < n; ++i) {
+        for (std::size_t k = 0; k < W; ++k) out[k * n + i] = in[i * W + k];
+    }
+}
+
+}  // namespace
+
+void shuffle_bytes(std::span<const unsigned char> raw, std::size_t width,
+                   std::span<unsigned char> out) {
+    const std::size_t n = raw.size() / width;
+    switch (width) {
+        case 8:
+            shuffle_fixed<8>(raw.data(), n, out.data());
+            return;
+        case 4:
+            shuffle_fixed<4>(raw.data(), n, out.data());
+            return;
+        default:
+            for (std::size_t i = 0; i < n; ++i) {
+                for (std::size_t k = 0; k < width; ++k) out[k * n + i] = raw[i * width + k];
+            }
+    }
+}
+
+ChunkPress::ChunkPress() : compressor_(libdeflate_alloc_compressor(kLevel)) {
+    if (compressor_ == nullptr) throw std::bad_alloc();
+}
+
+ChunkPress::~ChunkPress() {
+    libdeflate_free_compressor(compressor_);
+}
+
+std::vector<unsigned char> ChunkPress::deflate(std::span<const unsigned char> in) {
+    out_.resize(libdeflate_zlib_compress_bound(compressor_, in.size()));
+    // The bound is what any input can take: the stream always fits.
+    const std::size_t n =
+        libdeflate_zlib_compress(compressor_, in.data(), in.size(), out_.data(), out_.size());
+    return {out_.begin(), out_.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+PressedChunk ChunkPress::press(std::span<const unsigned char> raw, std::size_t width,
+                               ShuffleChoice& choice) {
+    const ShuffleChoice::Value was = choice.get();
+    PressedChunk plain;
+    if (was != ShuffleChoice::shuffle) {
+        plain.bytes = deflate(raw);
+        if (was == ShuffleChoice::plain) return plain;
+    }
+    shuffled_.resize(raw.size());
+    shuffle_bytes(raw, width, shuffled_);
+    PressedChunk shuffled{deflate(shuffled_), true};
+    if (was == ShuffleChoice::shuffle) return shuffled;
+    const bool smaller = shuffled.bytes.size() < plain.bytes.size();
+    choice.set(smaller ? ShuffleChoice::shuffle : ShuffleChoice::plain);
+    return smaller ? std::move(shuffled) : std::move(plain);
+}
+
+}  // namespace flysplit

@@ -1,0 +1,61 @@
+// A chunk of a numeric variable compressed the way the file's filters undo it: the bytes
+// shuffled (every value's first byte, then every second byte, ...) or not, then deflated
+// at level 1 into a zlib stream, the stream HDF5's deflate filter reads. The chunk's
+// record of filters says whether it was shuffled, so every reader undoes it without help.
+//   8-byte values 1.0, 2.0 (3F F0 00 00 00 00 00 00, 40 00 00 00 00 00 00 00) shuffled:
+//   00 00 00 00 00 00 00 00 00 00 00 00 F0 00 3F 40
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+struct libdeflate_compressor;
+
+namespace flysplit {
+
+// Whether a variable's chunks are shuffled, decided on its first chunk compressed: both
+// ways, the smaller kept. Times (many significant bits, slowly changing) come out shuffled,
+// logger values (few significant digits) mostly not. Shared by the threads that compress.
+class ShuffleChoice {
+  public:
+    enum Value : int { undecided, shuffle, plain };
+    Value get() const { return value_.load(std::memory_order_relaxed); }
+    void set(Value v) { value_.store(v, std::memory_order_relaxed); }
+
+  private:
+    std::atomic<Value> value_{undecided};
+};
+
+struct PressedChunk {
+    std::vector<unsigned char> bytes;
+    bool shuffled = false;
+};
+
+// `raw`'s bytes, values of `width` bytes, rearranged so that byte k of every value comes
+// before byte k + 1 of any. raw.size() is a multiple of width.
+void shuffle_bytes(std::span<const unsigned char> raw, std::size_t width,
+                   std::span<unsigned char> out);
+
+// A compressor for one thread at a time: each thread that compresses has its own.
+class ChunkPress {
+  public:
+    ChunkPress();
+    ~ChunkPress();
+    ChunkPress(const ChunkPress&) = delete;
+    ChunkPress& operator=(const ChunkPress&) = delete;
+
+    // `raw`: a whole chunk's values of `width` bytes (a last chunk padded by the caller).
+    PressedChunk press(std::span<const unsigned char> raw, std::size_t width,
+                       ShuffleChoice& choice);
+
+  private:
+    std::vector<unsigned char> deflate(std::span<const unsigned char> in);
+
+    libdeflate_compressor* compressor_;
+    std::vector<unsigned char> shuffled_, out_;
+};
+
+}  // namespace flysplit
