@@ -64,7 +64,7 @@ class Reader {
             if (!skip_to_value()) return fail_end(branches);
             if (items[i].kind == ItemKind::text) {
                 read_text(items[i++]);
-            } else if (one_number(items[i])) {
+            } else if (one_number(items[i], i + 1 == items.size())) {
                 ++i;  // the common case, kept out of the general steps
             } else {
                 const Step step = value(items, i, branches);
@@ -129,8 +129,9 @@ class Reader {
     }
 
     // The common case: a valid number for one item, no repeat count. Reads it, moves past
-    // it and a comma after it, and returns true; otherwise changes nothing.
-    bool one_number(const InItem& item) {
+    // it and a comma after it, and returns true; otherwise changes nothing. After the
+    // `last` item the read is done: the rest of the record is not looked at.
+    bool one_number(const InItem& item, bool last) {
         const char* const base = rec_.data();
         const char* const end = base + rec_.size();
         const char* stop = nullptr;
@@ -147,7 +148,7 @@ class Reader {
             stop = r.end;
         }
         col_ = static_cast<std::size_t>(stop - base);
-        end_value();
+        if (!last) end_value();
         return true;
     }
 

@@ -366,21 +366,23 @@ Parsed<double> parse_free_real_padded(const char* p, const char* end) {
         chunk = low_bytes(chunk, valid) |
                 (~low_bytes(~std::uint64_t{0}, valid) & 0x2020202020202020ULL);
     const int before = leading_digits(chunk);
-    std::uint64_t packed = low_bytes(chunk, before);
-    int decimals = 0;
+    // The digits without the point: the bytes after a point move down one, and the top
+    // byte, now zero, is no digit.
+    std::uint64_t packed = chunk;
+    int digits = before;
     int stop = before;
     if (before < 8 && static_cast<char>(chunk >> (8 * before)) == '.') {
-        const std::uint64_t after = before == 7 ? 0 : chunk >> (8 * (before + 1));
-        decimals = leading_digits(after);  // the zero bytes shifted in are no digits
-        packed |= low_bytes(after, decimals) << (8 * before);
-        stop = before + 1 + decimals;
+        const std::uint64_t below = (std::uint64_t{1} << (8 * before)) - 1;
+        packed = (chunk & below) | ((chunk >> 8) & ~below);
+        digits = leading_digits(packed);
+        stop = digits + 1;
     }
-    const int digits = before + decimals;
     const char next = stop < 8 ? static_cast<char>(chunk >> (8 * stop)) : valid > 8 ? q[8] : ' ';
     if (digits == 0 || !ends_value(next)) return parse_free_real_at(p, end);
     Parsed<double> r;
     r.end = q + stop;
-    const double value = static_cast<double>(digits_value(packed, digits)) / kPow10[decimals];
+    const double value =
+        static_cast<double>(digits_value(packed, digits)) / kPow10[digits - before];
     r.value = negative ? -value : value;
     return r;
 }

@@ -57,9 +57,9 @@ struct RunState {
 
     // Room after the line lets the reader load the last values eight characters at a time.
     recio::TextField line{512, recio::TextField::RoomAfter{recio::kReadAhead}};
-    // The line buffer without its trailing blanks, set for each line read. Free-field
-    // reads of the buffer see the same values either way; this spares passing over the
-    // blanks on every read.
+    // The line buffer as the free-field reads take it, set for each line read. A read
+    // ends at its last item, so the trailing blanks of a line that holds every value
+    // are never passed over.
     recio::PaddedText record;
 
     // Counters.
