@@ -61,7 +61,6 @@ RunState::RunState(const Edition& e)
     value_items.reserve(kMaxValues + 1);
     value_items.emplace_back(id);
     for (double& v : values) value_items.emplace_back(v);
-    out_items.reserve(64);
 }
 
 void run_splitter(const Edition& ed, int argc, const char* const* argv) {
