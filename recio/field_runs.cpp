@@ -3,6 +3,7 @@
 #include "recio/field_runs.hpp"
 
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -43,14 +44,40 @@ constexpr std::array<RunEdit, sizeof...(kI)> fixed_run_table(std::index_sequence
 constexpr auto kFixedRuns =
     fixed_run_table(std::make_index_sequence<kFastWidth * kTableDecimals>());
 
-std::size_t integer_run_edit(const OutItem* items, std::size_t n, int w, int /*d*/,
-                             std::size_t pitch, char* out) {
+// Iw with w fixed: a single digit, as in status bits, written in place.
+template <int kW>
+std::size_t integer_run_w(const OutItem* items, std::size_t n, int /*w*/, int /*d*/,
+                          std::size_t pitch, char* out) {
+    for (std::size_t k = 0; k < n; ++k) {
+        if (items[k].kind != ItemKind::integer) return k;
+        const std::int32_t v = items[k].integer;
+        char* field = out + k * pitch;
+        if (static_cast<std::uint32_t>(v) < 10) {
+            if constexpr (kW > 1) std::memset(field, ' ', kW - 1);
+            field[kW - 1] = static_cast<char>('0' + v);
+        } else {
+            edit_integer(v, kW, field);
+        }
+    }
+    return n;
+}
+
+std::size_t integer_run(const OutItem* items, std::size_t n, int w, int /*d*/, std::size_t pitch,
+                        char* out) {
     for (std::size_t k = 0; k < n; ++k) {
         if (items[k].kind != ItemKind::integer) return k;
         edit_integer(items[k].integer, w, out + k * pitch);
     }
     return n;
 }
+
+// The Iw runs with w fixed, by w - 1.
+constexpr int kFixedIntegerWidths = 8;
+template <std::size_t... kI>
+constexpr std::array<RunEdit, sizeof...(kI)> integer_run_table(std::index_sequence<kI...>) {
+    return {integer_run_w<static_cast<int>(kI) + 1>...};
+}
+constexpr auto kIntegerRuns = integer_run_table(std::make_index_sequence<kFixedIntegerWidths>());
 
 std::size_t text_run_edit(const OutItem* items, std::size_t n, int w, int /*d*/, std::size_t pitch,
                           char* out) {
@@ -78,8 +105,9 @@ RunEdit fixed_run_for(int w, int d) {
     return kFixedRuns[static_cast<std::size_t>((w - 1) * kTableDecimals + d)];
 }
 
-RunEdit integer_run() {
-    return integer_run_edit;
+RunEdit integer_run_for(int w) {
+    if (w > kFixedIntegerWidths) return integer_run;
+    return kIntegerRuns[static_cast<std::size_t>(w - 1)];
 }
 
 RunEdit text_run() {

@@ -18,7 +18,7 @@ using RunEdit = std::size_t (*)(const OutItem* items, std::size_t n, int w, int 
 
 // The run edit of Fw.d, Iw and Aw fields (A fields differ in width from item to item).
 RunEdit fixed_run_for(int w, int d);
-RunEdit integer_run();
+RunEdit integer_run_for(int w);
 RunEdit text_run();
 
 // Aw: the text right-justified in w columns, or its first w characters.

@@ -68,7 +68,7 @@ class Planner {
                 break;
             case Op::iw:
                 s.kind = PlanStep::Kind::iw;
-                s.edit = integer_run();
+                s.edit = integer_run_for(e.width);
                 break;
             case Op::fwd:
                 s.kind = PlanStep::Kind::fwd;
