@@ -59,7 +59,7 @@ class Reader {
 
     Outcome run(std::span<const InItem> items, Branches branches) {
         if (!next_record()) return fail_end(branches);
-        std::size_t i = 0;
+        std::size_t i = padded_ ? plain_numbers(items) : 0;
         while (i < items.size()) {
             if (!skip_to_value()) return fail_end(branches);
             if (items[i].kind == ItemKind::text) {
@@ -149,6 +149,43 @@ class Reader {
         }
         col_ = static_cast<std::size_t>(stop - base);
         if (!last) end_value();
+        return true;
+    }
+
+    // The items from the first on while each value is a number that suits its item, read
+    // from a padded record in one loop: the common line. Returns how many items it read;
+    // the general steps go on from there.
+    std::size_t plain_numbers(std::span<const InItem> items) {
+        const char* const base = rec_.data();
+        const char* const end = base + rec_.size();
+        const char* p = base + col_;
+        std::size_t i = 0;
+        while (i < items.size()) {
+            while (p != end && is_blank(*p)) ++p;
+            if (p == end || !plain_number(items[i], p, end)) break;
+            if (++i == items.size()) break;  // done: the rest of the record is not looked at
+            while (p != end && is_blank(*p)) ++p;
+            if (p != end && *p == ',') ++p;
+        }
+        col_ = static_cast<std::size_t>(p - base);
+        return i;
+    }
+
+    // Reads the number at p into `item` and moves p past it; false, changing nothing, when
+    // the value is no plain number of the item's kind.
+    static bool plain_number(const InItem& item, const char*& p, const char* end) {
+        if (item.kind == ItemKind::real) {
+            const Parsed<double> r = parse_free_real_padded(p, end);
+            if (r.status != ParseStatus::ok) return false;
+            *item.real = r.value;
+            p = r.end;
+            return true;
+        }
+        if (item.kind != ItemKind::integer) return false;
+        const Parsed<std::int32_t> r = parse_free_integer_padded(p, end);
+        if (r.status != ParseStatus::ok) return false;
+        *item.integer = r.value;
+        p = r.end;
         return true;
     }
 

@@ -387,6 +387,26 @@ Parsed<double> parse_free_real_padded(const char* p, const char* end) {
     return r;
 }
 
+Parsed<std::int32_t> parse_free_integer_padded(const char* p, const char* end) {
+    assert(p <= end);
+    const char* q = p;
+    const bool negative = q != end && *q == '-';
+    if (q != end && (*q == '-' || *q == '+')) ++q;
+    std::uint64_t chunk;
+    std::memcpy(&chunk, q, 8);
+    const long valid = end - q;
+    const int digits = valid < 8 ? 0 : leading_digits(chunk);
+    // Eight digits and more, and texts near the end, take the general steps.
+    if (digits == 0 || digits == 8 || !ends_value(static_cast<char>(chunk >> (8 * digits)))) {
+        return parse_free_integer_at(p, end);
+    }
+    Parsed<std::int32_t> r;
+    r.end = q + digits;
+    const auto magnitude = static_cast<std::int32_t>(digits_value(chunk, digits));
+    r.value = negative ? -magnitude : magnitude;
+    return r;
+}
+
 ParseStatus parse_free_integer(std::string_view text, std::int32_t& out) {
     return parse_integer_text(text.data(), text.data() + text.size(), out);
 }

@@ -48,6 +48,8 @@ Parsed<double> parse_free_real_at(const char* p, const char* end);
 // bytes after `end`: a value of at most eight digits and a point is read with one load of
 // eight characters, its digits packed into one word, wherever it stands.
 Parsed<double> parse_free_real_padded(const char* p, const char* end);
+// The same for an integer of up to seven digits.
+Parsed<std::int32_t> parse_free_integer_padded(const char* p, const char* end);
 
 // Iw input field: blanks anywhere are ignored; optional sign, then digits; all blanks
 // is 0. A sign alone or any other character: invalid; outside 4-byte range: range.
