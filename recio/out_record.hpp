@@ -42,6 +42,7 @@ class OutRecord {
     // Of n fields of `w` columns, each `pitch` columns after the one before, how many fit
     // from the current column on.
     std::size_t fitting(std::size_t n, std::size_t w, std::size_t pitch) const {
+        if (column_ + (n - 1) * pitch + w <= length_) return n;  // all of them, as a rule
         if (column_ + w > length_) return 0;
         return std::min(n, (length_ - column_ - w) / pitch + 1);
     }
@@ -68,7 +69,9 @@ class OutRecord {
     }
 
     // Drops a record that is not handed on (a failure stops the run), leaving it blank.
-    ~OutRecord() { std::memset(data_, ' ', written_); }
+    ~OutRecord() {
+        if (written_ > 0) std::memset(data_, ' ', written_);
+    }
 
     int unit() const { return unit_; }
 
