@@ -44,20 +44,27 @@ constexpr std::array<RunEdit, sizeof...(kI)> fixed_run_table(std::index_sequence
 constexpr auto kFixedRuns =
     fixed_run_table(std::make_index_sequence<kFastWidth * kTableDecimals>());
 
-// Iw with w fixed: a single digit, as in status bits, written in place.
+// Iw with w fixed: one or two digits, as in status bits and clock times, written in place.
 template <int kW>
 std::size_t integer_run_w(const OutItem* items, std::size_t n, int /*w*/, int /*d*/,
                           std::size_t pitch, char* out) {
     for (std::size_t k = 0; k < n; ++k) {
         if (items[k].kind != ItemKind::integer) return k;
-        const std::int32_t v = items[k].integer;
+        const auto v = static_cast<std::uint32_t>(items[k].integer);
         char* field = out + k * pitch;
-        if (static_cast<std::uint32_t>(v) < 10) {
+        if (v < 10) {
             if constexpr (kW > 1) std::memset(field, ' ', kW - 1);
             field[kW - 1] = static_cast<char>('0' + v);
-        } else {
-            edit_integer(v, kW, field);
+            continue;
         }
+        if constexpr (kW >= 2) {
+            if (v < 100) {
+                std::memset(field, ' ', kW - 2);
+                std::memcpy(field + kW - 2, kDigitPairs + 2 * v, 2);
+                continue;
+            }
+        }
+        edit_integer(items[k].integer, kW, field);
     }
     return n;
 }

@@ -161,14 +161,25 @@ class Reader {
         const char* p = base + col_;
         std::size_t i = 0;
         while (i < items.size()) {
-            while (p != end && is_blank(*p)) ++p;
+            p = past_blanks(p, end);
             if (p == end || !plain_number(items[i], p, end)) break;
             if (++i == items.size()) break;  // done: the rest of the record is not looked at
-            while (p != end && is_blank(*p)) ++p;
+            if (p != end && *p == ',') {
+                ++p;  // the common separator
+                continue;
+            }
+            p = past_blanks(p, end);
             if (p != end && *p == ',') ++p;
         }
         col_ = static_cast<std::size_t>(p - base);
         return i;
+    }
+
+    // The first character from p on that is no blank or tab, or end. The character at end
+    // may be read: the record is padded.
+    static const char* past_blanks(const char* p, const char* end) {
+        while (static_cast<unsigned char>(*p) <= ' ' && p != end && is_blank(*p)) ++p;
+        return p;
     }
 
     // Reads the number at p into `item` and moves p past it; false, changing nothing, when
