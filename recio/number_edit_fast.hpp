@@ -132,41 +132,115 @@ inline constexpr auto kLonePairs = [] {
     return t;
 }();
 
-// Fw.d for a w and d known in advance, with room for four integer digits and a sign:
-// the field when the rounded magnitude is below 10^4 (values of a few units to a few
-// thousands, written without the eight-digit layout). False, with nothing written,
-// otherwise.
-//   F10.2: 12.345 -> "     12.35"   -0.004 -> "      0.00"   9999.996 -> false
+// Fw.d fields of a w and d known in advance whose rounded magnitude q (|value| * 10^kD,
+// from scaled_magnitude) has few integer digits, written in place from two-digit texts:
+// values of a few units to a few thousands, clock times in seconds. Each takes the values
+// whose text, with its sign, fits as it stands; `sign` when the value is negative and q
+// is not 0.
+//   F10.2: 12.345 -> "     12.35"   -0.004 -> "      0.00"   F5.2: -1.5 -> "-1.50"
+
+// kPoint - 1 - digits, the column of the sign before an integer part of `int_part`.
+template <int kPoint>
+inline int sign_column(std::uint32_t int_part) {
+    int digits = 1 + static_cast<int>(int_part >= 10);
+    if constexpr (kPoint >= 4) digits += static_cast<int>(int_part >= 100);
+    if constexpr (kPoint >= 5) digits += static_cast<int>(int_part >= 1000);
+    if constexpr (kPoint >= 6) digits += static_cast<int>(int_part >= 10000);
+    if constexpr (kPoint >= 7) digits += static_cast<int>(int_part >= 100000);
+    return kPoint - 1 - digits;
+}
+
+// The point and the kD decimals of q after the integer part, at out[kPoint].
+template <int kD, int kPoint>
+inline void put_point(std::uint64_t q, std::uint32_t int_part, char* out) {
+    out[kPoint] = '.';
+    put_decimals<kD>(static_cast<std::uint32_t>(q - std::uint64_t{int_part} * kPow10[kD]),
+                     out + kPoint + 1);
+}
+
+// An integer part below 100 (one pair), with room for it: kPoint >= 2.
 template <int kW, int kD>
-bool fixed_small(double value, char* out) {
-    static_assert(kW - kD - 1 >= 5);
-    constexpr std::uint64_t kScale = kPow10[kD];
-    constexpr int kPoint = kW - kD - 1;  // column of the point
-    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
-    std::uint64_t q = 0;
-    if (!scaled_magnitude<kD>(bits, q) || q >= 10000 * kScale) return false;
-    const auto int_part = static_cast<std::uint32_t>(q / kScale);
+bool fixed_one_pair(std::uint64_t q, bool sign, char* out) {
+    constexpr int kPoint = kW - kD - 1;
+    static_assert(kPoint >= 2);
+    const auto int_part = static_cast<std::uint32_t>(q / kPow10[kD]);
+    const int at = sign_column<kPoint>(int_part);
+    if (sign && at < 0) return false;
+    std::memset(out, ' ', kPoint - 2);
+    std::memcpy(out + kPoint - 2, kLonePairs.data() + 2 * int_part, 2);
+    put_point<kD, kPoint>(q, int_part, out);
+    if (sign) out[at] = '-';
+    return true;
+}
+
+// An integer part below 10^4 (two pairs), with room for it and a sign: kPoint >= 5.
+template <int kW, int kD>
+void fixed_two_pairs(std::uint64_t q, bool sign, char* out) {
+    constexpr int kPoint = kW - kD - 1;
+    static_assert(kPoint >= 5);
+    const auto int_part = static_cast<std::uint32_t>(q / kPow10[kD]);
     const std::uint32_t high = int_part / 100;
     const std::uint32_t low = int_part - high * 100;
     std::memset(out, ' ', kPoint - 4);
     std::memcpy(out + kPoint - 4, kHighPairs.data() + 2 * high, 2);
     const char* low_pairs = high == 0 ? kLonePairs.data() : kDigitPairs;
     std::memcpy(out + kPoint - 2, low_pairs + 2 * low, 2);
-    out[kPoint] = '.';
-    put_decimals<kD>(static_cast<std::uint32_t>(q - std::uint64_t{int_part} * kScale),
-                     out + kPoint + 1);
-    // The sign goes in the blank before the first digit.
-    const int digits = 1 + (int_part >= 10) + (int_part >= 100) + (int_part >= 1000);
-    if ((bits >> 63) != 0 && q != 0) out[kPoint - 1 - digits] = '-';
-    return true;
+    put_point<kD, kPoint>(q, int_part, out);
+    if (sign) out[sign_column<kPoint>(int_part)] = '-';
+}
+
+// An integer part below 10^6 (three pairs), with room for it and a sign: kPoint >= 7.
+template <int kW, int kD>
+void fixed_three_pairs(std::uint64_t q, bool sign, char* out) {
+    constexpr int kPoint = kW - kD - 1;
+    static_assert(kPoint >= 7);
+    const auto int_part = static_cast<std::uint32_t>(q / kPow10[kD]);
+    const std::uint32_t top = int_part / 10000;
+    const std::uint32_t rest = int_part - top * 10000;
+    const std::uint32_t mid = rest / 100;
+    const std::uint32_t low = rest - mid * 100;
+    std::memset(out, ' ', kPoint - 6);
+    std::memcpy(out + kPoint - 6, kHighPairs.data() + 2 * top, 2);
+    std::memcpy(out + kPoint - 4, (top == 0 ? kHighPairs.data() : kDigitPairs) + 2 * mid, 2);
+    const char* low_pairs = top == 0 && mid == 0 ? kLonePairs.data() : kDigitPairs;
+    std::memcpy(out + kPoint - 2, low_pairs + 2 * low, 2);
+    put_point<kD, kPoint>(q, int_part, out);
+    if (sign) out[sign_column<kPoint>(int_part)] = '-';
+}
+
+// Fw.d for a w and d known in advance, d <= 3: the field in place when its integer part
+// has as many pairs of digits as the field has room for, else false.
+template <int kW, int kD>
+bool fixed_in_place(double value, char* out) {
+    constexpr int kPoint = kW - kD - 1;
+    constexpr std::uint64_t kScale = kPow10[kD];
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    std::uint64_t q = 0;
+    if (!scaled_magnitude<kD>(bits, q)) return false;
+    const bool sign = (bits >> 63) != 0 && q != 0;
+    if constexpr (kPoint >= 5) {
+        if (q < 10000 * kScale) {
+            fixed_two_pairs<kW, kD>(q, sign, out);
+            return true;
+        }
+    } else if constexpr (kPoint >= 2) {
+        if (q < 100 * kScale) return fixed_one_pair<kW, kD>(q, sign, out);
+    }
+    if constexpr (kPoint >= 7) {
+        if (q < 1000000 * kScale) {
+            fixed_three_pairs<kW, kD>(q, sign, out);
+            return true;
+        }
+    }
+    return false;
 }
 
 // Fw.d for a w and d known in advance: the fast path that suits the field, else the
 // general edit. Writes exactly what edit_fixed writes.
 template <int kW, int kD>
 inline void edit_fixed_field(double value, char* out) {
-    if constexpr (kD <= 3 && kW - kD - 1 >= 5) {
-        if (fixed_small<kW, kD>(value, out)) return;
+    if constexpr (kD <= 3 && kW - kD - 1 >= 2) {
+        if (fixed_in_place<kW, kD>(value, out)) return;
     }
     if constexpr (kD <= 3 && kW <= kFastWidth) {
         if (fixed_fast<kD>(value, kW, out)) return;
