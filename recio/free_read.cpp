@@ -12,6 +12,7 @@
 #include "recio/failure_codes.hpp"
 #include "recio/free_field.hpp"
 #include "recio/number_parse.hpp"
+#include "recio/number_parse_padded.hpp"
 #include "recio/read_failure.hpp"
 
 namespace recio {
