@@ -62,8 +62,7 @@ void begin_timed_record(RunState& st) {
 
 void WRITE_DATA(RunState& st) {
     begin_timed_record(st);
-    for (std::int32_t i = 0; i < st.route->value_count; ++i)
-        st.out_items.add(st.values[i]);
+    for (std::int32_t i = 0; i < st.route->value_count; ++i) st.out_items.add(st.values[i]);
     recio::FORMAT_WRITE(st.route->data_channel, st.data_format, st.out_items.view());
 }
 

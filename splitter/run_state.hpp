@@ -37,8 +37,7 @@ inline constexpr int kStatusBits = 12;
 class RecordItems {
   public:
     // The time columns (five at most), then the values or the status bits.
-    static constexpr std::size_t kCapacity =
-        5 + std::max(kMaxValues, kStatusWords * kStatusBits);
+    static constexpr std::size_t kCapacity = 5 + std::max(kMaxValues, kStatusWords* kStatusBits);
 
     void clear() { size_ = 0; }
     void add(recio::OutItem item) {
