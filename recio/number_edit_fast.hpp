@@ -160,7 +160,7 @@ inline void put_point(std::uint64_t q, std::uint32_t int_part, char* out) {
 
 // An integer part below 100 (one pair), with room for it: kPoint >= 2.
 template <int kW, int kD>
-bool fixed_one_pair(std::uint64_t q, bool sign, char* out) {
+inline bool fixed_one_pair(std::uint64_t q, bool sign, char* out) {
     constexpr int kPoint = kW - kD - 1;
     static_assert(kPoint >= 2);
     const auto int_part = static_cast<std::uint32_t>(q / kPow10[kD]);
@@ -175,7 +175,7 @@ bool fixed_one_pair(std::uint64_t q, bool sign, char* out) {
 
 // An integer part below 10^4 (two pairs), with room for it and a sign: kPoint >= 5.
 template <int kW, int kD>
-void fixed_two_pairs(std::uint64_t q, bool sign, char* out) {
+inline void fixed_two_pairs(std::uint64_t q, bool sign, char* out) {
     constexpr int kPoint = kW - kD - 1;
     static_assert(kPoint >= 5);
     const auto int_part = static_cast<std::uint32_t>(q / kPow10[kD]);
@@ -191,7 +191,7 @@ void fixed_two_pairs(std::uint64_t q, bool sign, char* out) {
 
 // An integer part below 10^6 (three pairs), with room for it and a sign: kPoint >= 7.
 template <int kW, int kD>
-void fixed_three_pairs(std::uint64_t q, bool sign, char* out) {
+inline void fixed_three_pairs(std::uint64_t q, bool sign, char* out) {
     constexpr int kPoint = kW - kD - 1;
     static_assert(kPoint >= 7);
     const auto int_part = static_cast<std::uint32_t>(q / kPow10[kD]);
@@ -211,7 +211,7 @@ void fixed_three_pairs(std::uint64_t q, bool sign, char* out) {
 // Fw.d for a w and d known in advance, d <= 3: the field in place when its integer part
 // has as many pairs of digits as the field has room for, else false.
 template <int kW, int kD>
-bool fixed_in_place(double value, char* out) {
+inline bool fixed_in_place(double value, char* out) {
     constexpr int kPoint = kW - kD - 1;
     constexpr std::uint64_t kScale = kPow10[kD];
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
