@@ -56,19 +56,15 @@ struct Console {
 };
 
 struct Table {
+    Table() { console.hold = !isatty(STDOUT_FILENO); }
     std::array<std::unique_ptr<Channel>, kMaxUnit + 1> units;
     std::vector<int> open_order;  // oldest first
     Console console;
-    bool console_ready = false;
     Channel* statement = nullptr;  // the file channel whose records a statement holds
 };
 
 Table& table() {
     static Table t;
-    if (!t.console_ready) {
-        t.console.hold = !isatty(STDOUT_FILENO);
-        t.console_ready = true;
-    }
     return t;
 }
 
@@ -334,7 +330,9 @@ void write_record(int unit, std::string_view record) {
         if (!con.hold || con.held.size() >= kConsoleHoldLimit) flush_console();
         return;
     }
-    Channel& ch = channel_for_use(unit);
+    // Within a statement the channel is the statement's, found when it began.
+    Channel* held = table().statement;
+    Channel& ch = held != nullptr && held->unit == unit ? *held : channel_for_use(unit);
     if (ch.read_only) {
         ERROR_STOP(kReadOnlyChannel, "write to file " + ch.name + " on channel " +
                                          std::to_string(unit) + ", which is open for reading only");
@@ -354,7 +352,7 @@ void write_record(int unit, std::string_view record) {
     ch.out.append(record);
     ch.out.append("\r\n");
     ch.record_ends.push_back(ch.out.size());
-    if (table().statement != &ch) flush_records(ch);
+    if (held != &ch) flush_records(ch);
 }
 
 void begin_statement(int unit) {

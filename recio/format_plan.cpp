@@ -46,13 +46,17 @@ class Planner {
     }
 
     // Starts a pass: no skip carried over from the pass before.
-    void begin_pass() { skip_ = 0; }
+    void begin_pass() {
+        skip_ = 0;
+        laid_out_ = 0;
+    }
 
   private:
     bool add(const Format::Element& e, std::vector<PlanStep>& out) {
         PlanStep s;
         s.skip = skip_;
         s.width = static_cast<std::uint32_t>(e.width);
+        s.pitch = s.width;
         s.d = e.decimals;
         switch (e.op) {
             case Op::a:
@@ -60,13 +64,15 @@ class Planner {
                 break;
             case Op::aw:
                 s.kind = PlanStep::Kind::aw;
+                s.edit = text_run();
                 break;
             case Op::iw:
                 s.kind = PlanStep::Kind::iw;
+                s.edit = integer_run_for(e.width);
                 break;
             case Op::fwd:
                 s.kind = PlanStep::Kind::fwd;
-                s.fixed = fixed_edit_for(e.width, e.decimals);
+                s.edit = fixed_run_for(e.width, e.decimals);
                 break;
             default:  // a literal
                 s.kind = PlanStep::Kind::literal;
@@ -77,18 +83,35 @@ class Planner {
         }
         const int repeat = e.op == Op::literal ? 1 : e.repeat;
         for (int r = 0; r < repeat; ++r) {
-            if (out.size() == kMaxPlanSteps) return false;
-            out.push_back(s);
+            if (laid_out_ == kMaxPlanSteps) return false;
+            ++laid_out_;
+            if (!out.empty() && extends_run(out.back(), s)) {
+                PlanStep& run = out.back();
+                run.pitch = run.width + s.skip;
+                ++run.count;
+            } else {
+                out.push_back(s);
+            }
             s.skip = 0;
         }
         skip_ = 0;
         return true;
     }
 
+    // `next` is one more field of `run`: the same descriptor, as far after the run's last
+    // field as the run's fields are apart.
+    static bool extends_run(const PlanStep& run, const PlanStep& next) {
+        const bool runs = next.kind == PlanStep::Kind::iw || next.kind == PlanStep::Kind::fwd ||
+                          next.kind == PlanStep::Kind::aw;
+        return runs && run.kind == next.kind && run.width == next.width && run.d == next.d &&
+               (run.count == 1 || run.pitch == run.width + next.skip);
+    }
+
     const std::vector<Format::Element>& els_;
     FormatPlan& plan_;
     std::vector<std::size_t> ends_;
     std::uint32_t skip_ = 0;
+    std::size_t laid_out_ = 0;  // fields and literals of the pass so far
 };
 
 bool takes_item(const std::vector<PlanStep>& pass) {

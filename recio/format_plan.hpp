@@ -2,9 +2,11 @@
 // repeat and group unrolled, so that a write runs down a list instead of walking the
 // format. The first pass runs from the format's start, every later record from the
 // reversion point. A column skip before a field or literal is part of that step; skips
-// after the last one write nothing and are dropped.
-//   "(F10.1,2X,I3,(3F10.2,1X))"  first: F10.1, I3 after 2, F10.2, F10.2, F10.2
-//                                again: F10.2, F10.2, F10.2
+// after the last one write nothing and are dropped. Fields of one descriptor that follow
+// each other at equal distances make one step, a run, edited with one call.
+//   "(F10.1,2X,I3,(3F10.2,1X))"  first: F10.1, I3 after 2, 3 F10.2 10 apart
+//                                again: 3 F10.2 10 apart
+//   "(F5.2,1X,(3(I1,1X)))"       first: F5.2, 3 I1 after 1, 2 apart
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "recio/number_edit.hpp"
+#include "recio/field_runs.hpp"
 
 namespace recio {
 class Format;
@@ -24,11 +26,13 @@ namespace recio::detail {
 struct PlanStep {
     enum class Kind : std::uint8_t { a, aw, iw, fwd, literal };
     Kind kind = Kind::a;
-    std::uint32_t skip = 0;     // columns skipped before the step
-    std::uint32_t width = 0;    // w; for a literal, its length
-    std::uint32_t text = 0;     // a literal's offset in FormatPlan::texts
-    int d = 0;                  // d of Fw.d
-    FixedEdit fixed = nullptr;  // the Fw.d edit chosen for w and d
+    std::uint32_t skip = 0;   // columns skipped before the step
+    std::uint32_t width = 0;  // w; for a literal, its length
+    std::uint32_t text = 0;   // a literal's offset in FormatPlan::texts
+    int d = 0;                // d of Fw.d
+    std::uint32_t count = 1;  // fields of a run of Iw, Fw.d or Aw
+    std::uint32_t pitch = 0;  // columns from one field of a run to the next
+    RunEdit edit = nullptr;   // the run edit chosen for the descriptor, w and d
 };
 
 struct FormatPlan {
@@ -39,7 +43,8 @@ struct FormatPlan {
     std::string texts;  // the literals, one after the other
 };
 
-// Passes longer than this are not laid out: such a format is written by walking it.
+// Passes of more fields and literals than this are not laid out: such a format is written
+// by walking it.
 inline constexpr std::size_t kMaxPlanSteps = 4096;
 
 // The plan of `format`, or nothing when a pass would take more than kMaxPlanSteps steps.

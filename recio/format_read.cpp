@@ -1,4 +1,5 @@
 // Formatted reading: fixed-column fields taken from records into items.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -54,6 +55,20 @@ class InRecord {
         return true;
     }
 
+    // The `w` columns at the current column into a text item of `len` characters: its
+    // rightmost `len` when w >= len, else all w and blanks after them. False at IO-27.
+    bool text_field(std::size_t w, char* item, std::size_t len) {
+        std::string unused;
+        if (column_ + w > length_) return field(w, unused);
+        const std::size_t from = w >= len ? column_ + (w - len) : column_;
+        const std::size_t take = std::min(w, len);
+        const std::size_t n = from < line_.size() ? std::min(take, line_.size() - from) : 0;
+        std::memcpy(item, line_.data() + from, n);
+        std::memset(item + n, ' ', len - n);
+        column_ += w;
+        return true;
+    }
+
     void skip(int n) { column_ += static_cast<std::size_t>(n); }
     void literal(const std::string&) {
         if (!failure.failed()) {
@@ -95,19 +110,12 @@ bool store(InRecord& rec, const Format::Element& e, const InItem& item) {
                        "item of the wrong kind for its edit descriptor reading " + rec.source()};
         return false;
     }
-    static std::string f;  // reused: this runs for every line read
     if (text_op) {
-        std::size_t len = item.length;
-        std::size_t w = e.op == Format::Op::a ? len : static_cast<std::size_t>(e.width);
-        if (!rec.field(w, f)) return false;
-        if (w >= len) {
-            std::memcpy(item.text, f.data() + (w - len), len);
-        } else {
-            std::memcpy(item.text, f.data(), w);
-            std::memset(item.text + w, ' ', len - w);
-        }
-        return true;
+        const std::size_t len = item.length;
+        const std::size_t w = e.op == Format::Op::a ? len : static_cast<std::size_t>(e.width);
+        return rec.text_field(w, item.text, len);
     }
+    static std::string f;  // reused: this runs for every line read
     if (!rec.field(static_cast<std::size_t>(e.width), f)) return false;
     ParseStatus s = e.op == Format::Op::iw ? parse_field_integer(f, *item.integer)
                                            : parse_field_real(f, e.decimals, *item.real);

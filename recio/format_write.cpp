@@ -1,11 +1,12 @@
 // Formatted writing: items edited into fixed-column records by the format's plan.
+#include <algorithm>
 #include <cstring>
 
 #include "recio/channel.hpp"
+#include "recio/field_runs.hpp"
 #include "recio/format.hpp"
 #include "recio/format_plan.hpp"
 #include "recio/format_write_walk.hpp"
-#include "recio/number_edit.hpp"
 
 namespace recio {
 
@@ -13,37 +14,40 @@ namespace {
 
 using detail::PlanStep;
 
-// Aw: the item right-justified in w columns, or its first w characters.
-void edit_text(std::string_view text, std::size_t w, char* p) {
-    const std::size_t len = text.size();
-    if (w > len) {
-        std::memset(p, ' ', w - len);
-        std::memcpy(p + (w - len), text.data(), len);
-    } else {
-        std::memcpy(p, text.data(), w);
+Format::Op descriptor(PlanStep::Kind kind) {
+    switch (kind) {
+        case PlanStep::Kind::fwd:
+            return Format::Op::fwd;
+        case PlanStep::Kind::iw:
+            return Format::Op::iw;
+        case PlanStep::Kind::aw:
+            return Format::Op::aw;
+        default:
+            return Format::Op::a;
     }
 }
 
-// The item of one step, checked for its kind.
-void edit_step(detail::OutRecord& rec, const PlanStep& s, const OutItem& item) {
-    switch (s.kind) {
+bool suits(PlanStep::Kind kind, const OutItem& item) {
+    switch (kind) {
         case PlanStep::Kind::fwd:
-            if (item.kind != ItemKind::real) detail::wrong_item(Format::Op::fwd, rec.unit());
-            s.fixed(item.real, static_cast<int>(s.width), s.d, rec.field(s.width));
-            return;
+            return item.kind == ItemKind::real;
         case PlanStep::Kind::iw:
-            if (item.kind != ItemKind::integer) detail::wrong_item(Format::Op::iw, rec.unit());
-            edit_integer(item.integer, static_cast<int>(s.width), rec.field(s.width));
-            return;
-        case PlanStep::Kind::aw:
-            if (item.kind != ItemKind::text) detail::wrong_item(Format::Op::aw, rec.unit());
-            edit_text(item.text, s.width, rec.field(s.width));
-            return;
-        default:  // A
-            if (item.kind != ItemKind::text) detail::wrong_item(Format::Op::a, rec.unit());
-            std::memcpy(rec.field(item.text.size()), item.text.data(), item.text.size());
-            return;
+            return item.kind == ItemKind::integer;
+        default:
+            return item.kind == ItemKind::text;
     }
+}
+
+// Edits items[0, n) with the run `s`, n >= 1. A failure stops as the fields one by one
+// would: at the first item of the wrong kind or field past the record length.
+void edit_run(detail::OutRecord& rec, const PlanStep& s, const OutItem* items, std::size_t n) {
+    const std::size_t fit = rec.fitting(n, s.width, s.pitch);
+    const std::size_t done = s.edit(items, fit, static_cast<int>(s.width), s.d, s.pitch, rec.at());
+    if (done < fit || (fit < n && !suits(s.kind, items[fit]))) {
+        detail::wrong_item(descriptor(s.kind), rec.unit());
+    }
+    if (fit < n) rec.past_length();
+    rec.took(n, s.width, s.pitch);
 }
 
 // Runs one pass of the plan from item `next` on. True when a data step found no item
@@ -52,13 +56,22 @@ bool run_pass(detail::OutRecord& rec, const detail::FormatPlan& plan,
               const std::vector<PlanStep>& pass, std::span<const OutItem> items,
               std::size_t& next) {
     for (const PlanStep& s : pass) {
-        rec.skip(static_cast<int>(s.skip));
+        rec.skip(s.skip);
         if (s.kind == PlanStep::Kind::literal) {
             std::memcpy(rec.field(s.width), plan.texts.data() + s.text, s.width);
             continue;
         }
-        if (next == items.size()) return true;
-        edit_step(rec, s, items[next++]);
+        const std::size_t n = std::min<std::size_t>(s.count, items.size() - next);
+        if (n == 0) return true;
+        if (s.kind == PlanStep::Kind::a) {
+            const OutItem& item = items[next];
+            if (item.kind != ItemKind::text) detail::wrong_item(Format::Op::a, rec.unit());
+            std::memcpy(rec.field(item.text.size()), item.text.data(), item.text.size());
+        } else {
+            edit_run(rec, s, items.data() + next, n);
+        }
+        next += n;
+        if (n < s.count) return true;
     }
     return false;
 }

@@ -12,6 +12,7 @@
 #include "recio/failure_codes.hpp"
 #include "recio/free_field.hpp"
 #include "recio/number_parse.hpp"
+#include "recio/number_parse_padded.hpp"
 #include "recio/read_failure.hpp"
 
 namespace recio {
@@ -59,12 +60,12 @@ class Reader {
 
     Outcome run(std::span<const InItem> items, Branches branches) {
         if (!next_record()) return fail_end(branches);
-        std::size_t i = 0;
+        std::size_t i = padded_ ? plain_numbers(items) : 0;
         while (i < items.size()) {
             if (!skip_to_value()) return fail_end(branches);
             if (items[i].kind == ItemKind::text) {
                 read_text(items[i++]);
-            } else if (one_number(items[i])) {
+            } else if (one_number(items[i], i + 1 == items.size())) {
                 ++i;  // the common case, kept out of the general steps
             } else {
                 const Step step = value(items, i, branches);
@@ -129,8 +130,9 @@ class Reader {
     }
 
     // The common case: a valid number for one item, no repeat count. Reads it, moves past
-    // it and a comma after it, and returns true; otherwise changes nothing.
-    bool one_number(const InItem& item) {
+    // it and a comma after it, and returns true; otherwise changes nothing. After the
+    // `last` item the read is done: the rest of the record is not looked at.
+    bool one_number(const InItem& item, bool last) {
         const char* const base = rec_.data();
         const char* const end = base + rec_.size();
         const char* stop = nullptr;
@@ -147,7 +149,55 @@ class Reader {
             stop = r.end;
         }
         col_ = static_cast<std::size_t>(stop - base);
-        end_value();
+        if (!last) end_value();
+        return true;
+    }
+
+    // The items from the first on while each value is a number that suits its item, read
+    // from a padded record in one loop: the common line. Returns how many items it read;
+    // the general steps go on from there.
+    std::size_t plain_numbers(std::span<const InItem> items) {
+        const char* const base = rec_.data();
+        const char* const end = base + rec_.size();
+        const char* p = base + col_;
+        std::size_t i = 0;
+        while (i < items.size()) {
+            p = past_blanks(p, end);
+            if (p == end || !plain_number(items[i], p, end)) break;
+            if (++i == items.size()) break;  // done: the rest of the record is not looked at
+            if (p != end && *p == ',') {
+                ++p;  // the common separator
+                continue;
+            }
+            p = past_blanks(p, end);
+            if (p != end && *p == ',') ++p;
+        }
+        col_ = static_cast<std::size_t>(p - base);
+        return i;
+    }
+
+    // The first character from p on that is no blank or tab, or end. The character at end
+    // may be read: the record is padded.
+    static const char* past_blanks(const char* p, const char* end) {
+        while (static_cast<unsigned char>(*p) <= ' ' && p != end && is_blank(*p)) ++p;
+        return p;
+    }
+
+    // Reads the number at p into `item` and moves p past it; false, changing nothing, when
+    // the value is no plain number of the item's kind.
+    static bool plain_number(const InItem& item, const char*& p, const char* end) {
+        if (item.kind == ItemKind::real) {
+            const Parsed<double> r = parse_free_real_padded(p, end);
+            if (r.status != ParseStatus::ok) return false;
+            *item.real = r.value;
+            p = r.end;
+            return true;
+        }
+        if (item.kind != ItemKind::integer) return false;
+        const Parsed<std::int32_t> r = parse_free_integer_padded(p, end);
+        if (r.status != ParseStatus::ok) return false;
+        *item.integer = r.value;
+        p = r.end;
         return true;
     }
 

@@ -13,11 +13,15 @@ namespace recio {
 enum class ItemKind : std::uint8_t { text, integer, real };
 
 // One value to write: a text (written unchanged), a 4-byte integer or an 8-byte real.
+// Only the member that `kind` names holds a value: item lists are built for every record
+// written, and the one member keeps an item to 24 bytes.
 struct OutItem {
     ItemKind kind;
-    std::string_view text{};
-    std::int32_t integer = 0;
-    double real = 0.0;
+    union {
+        std::string_view text;
+        std::int32_t integer;
+        double real;
+    };
 
     OutItem(std::string_view t) : kind(ItemKind::text), text(t) {}
     OutItem(const char* t) : kind(ItemKind::text), text(t) {}

@@ -18,9 +18,15 @@
 #include <cstring>
 #include <string>
 
+#include "recio/number_parse_padded.hpp"
+
 namespace recio {
 
 namespace {
+
+using detail::digits_value;
+using detail::ends_value;
+using detail::leading_digits;
 
 // Significant digits of a real mantissa that count.
 constexpr int kMaxSignificant = 20;
@@ -43,36 +49,6 @@ inline bool is_exponent_letter(char c) {
     return lower == 'e' || lower == 'd' || lower == 'q';
 }
 
-// Characters that end a free-field value text: blank, tab, comma, slash, ')'.
-constexpr std::array<bool, 256> kEndsValue = [] {
-    std::array<bool, 256> t{};
-    for (unsigned char c : {' ', '\t', ',', '/', ')'}) t[c] = true;
-    return t;
-}();
-
-inline bool ends_value(char c) {
-    return kEndsValue[static_cast<unsigned char>(c)];
-}
-
-// How many bytes of `chunk`, from its lowest (the first in memory), are digits. A byte
-// is flagged when it is below '0' or above '9' (or not ASCII); borrows and carries only
-// reach bytes after the first flagged one.
-inline int leading_digits(std::uint64_t chunk) {
-    const std::uint64_t below = chunk - 0x3030303030303030ULL;
-    const std::uint64_t above = chunk + 0x4646464646464646ULL;
-    const std::uint64_t flags = (chunk | below | above) & 0x8080808080808080ULL;
-    return flags == 0 ? 8 : std::countr_zero(flags) / 8;
-}
-
-// The n digits (1 <= n <= 8) in the lowest bytes of `chunk` as a number.
-inline std::uint64_t digits_value(std::uint64_t chunk, int n) {
-    // The n digits into the high bytes, zeros (leading zero digits) below them.
-    std::uint64_t x = chunk << (8 * (8 - n));
-    x = ((x & 0x0F0F0F0F0F0F0F0FULL) * 2561) >> 8;
-    x = ((x & 0x00FF00FF00FF00FFULL) * 6553601) >> 16;
-    return ((x & 0x0000FFFF0000FFFFULL) * 42949672960001ULL) >> 32;
-}
-
 // Reads the run of up to 8 digits at q, which has 8 bytes to read, into `value`
 // (eight characters tested and converted at once); returns how many there were.
 inline int eight_digits(const char* q, std::uint64_t& value) {
@@ -82,11 +58,6 @@ inline int eight_digits(const char* q, std::uint64_t& value) {
     if (n == 0) return 0;
     value = digits_value(chunk, n);
     return n;
-}
-
-// The lowest n bytes of a word, 0 <= n <= 8.
-inline std::uint64_t low_bytes(std::uint64_t word, long n) {
-    return n >= 8 ? word : word & ((std::uint64_t{1} << (8 * n)) - 1);
 }
 
 constexpr std::uint64_t kPow10Int[9] = {1,      10,      100,      1000,     10000,
@@ -353,38 +324,6 @@ Parsed<double> parse_free_real_at(const char* p, const char* end) {
 // digits, and the character after them ending the value. The point is taken out and the
 // digits on both sides of it packed into one word, converted at once; the mantissa has at
 // most eight digits, so dividing by 10^decimals rounds once, as parse_free_real_at does.
-Parsed<double> parse_free_real_padded(const char* p, const char* end) {
-    assert(p <= end);
-    const char* q = p;
-    const bool negative = q != end && *q == '-';
-    if (q != end && (*q == '-' || *q == '+')) ++q;
-    std::uint64_t chunk;
-    std::memcpy(&chunk, q, 8);
-    const long valid = end - q;
-    // Past the end the text reads as blanks, which end a value.
-    if (valid < 8)
-        chunk = low_bytes(chunk, valid) |
-                (~low_bytes(~std::uint64_t{0}, valid) & 0x2020202020202020ULL);
-    const int before = leading_digits(chunk);
-    std::uint64_t packed = low_bytes(chunk, before);
-    int decimals = 0;
-    int stop = before;
-    if (before < 8 && static_cast<char>(chunk >> (8 * before)) == '.') {
-        const std::uint64_t after = before == 7 ? 0 : chunk >> (8 * (before + 1));
-        decimals = leading_digits(after);  // the zero bytes shifted in are no digits
-        packed |= low_bytes(after, decimals) << (8 * before);
-        stop = before + 1 + decimals;
-    }
-    const int digits = before + decimals;
-    const char next = stop < 8 ? static_cast<char>(chunk >> (8 * stop)) : valid > 8 ? q[8] : ' ';
-    if (digits == 0 || !ends_value(next)) return parse_free_real_at(p, end);
-    Parsed<double> r;
-    r.end = q + stop;
-    const double value = static_cast<double>(digits_value(packed, digits)) / kPow10[decimals];
-    r.value = negative ? -value : value;
-    return r;
-}
-
 ParseStatus parse_free_integer(std::string_view text, std::int32_t& out) {
     return parse_integer_text(text.data(), text.data() + text.size(), out);
 }

@@ -44,10 +44,8 @@ struct Parsed {
 Parsed<std::int32_t> parse_free_integer_at(const char* p, const char* end);
 Parsed<double> parse_free_real_at(const char* p, const char* end);
 
-// parse_free_real_at for a text whose memory is readable for kReadAhead (text_field.hpp)
-// bytes after `end`: a value of at most eight digits and a point is read with one load of
-// eight characters, its digits packed into one word, wherever it stands.
-Parsed<double> parse_free_real_padded(const char* p, const char* end);
+// parse_free_real_padded and parse_free_integer_padded (number_parse_padded.hpp) read
+// the same from a text readable past its end, faster.
 
 // Iw input field: blanks anywhere are ignored; optional sign, then digits; all blanks
 // is 0. A sign alone or any other character: invalid; outside 4-byte range: range.

@@ -34,9 +34,30 @@ class OutRecord {
         if (w > 0) written_ = std::max(written_, column_);
         return p;
     }
-    void skip(int n) { column_ += static_cast<std::size_t>(n); }
+    void skip(std::size_t n) { column_ += n; }
     void literal(const std::string& text) {
         std::memcpy(field(text.size()), text.data(), text.size());
+    }
+
+    // Of n fields of `w` columns, each `pitch` columns after the one before, how many fit
+    // from the current column on.
+    std::size_t fitting(std::size_t n, std::size_t w, std::size_t pitch) const {
+        if (column_ + (n - 1) * pitch + w <= length_) return n;  // all of them, as a rule
+        if (column_ + w > length_) return 0;
+        return std::min(n, (length_ - column_ - w) / pitch + 1);
+    }
+    // Where the next field starts.
+    char* at() const { return data_ + column_; }
+    // Moves past k >= 1 fields of `w` columns, `pitch` apart, that fit.
+    void took(std::size_t k, std::size_t w, std::size_t pitch) {
+        column_ += (k - 1) * pitch + w;
+        written_ = std::max(written_, column_);
+    }
+
+    [[noreturn]] void past_length() const {
+        ERROR_STOP(kPastRecordLength, "field of record format reaches past the record length of " +
+                                          std::to_string(length_) + " writing " +
+                                          describe_unit(unit_));
     }
 
     // Hands the record to the channel and starts a blank one.
@@ -48,16 +69,13 @@ class OutRecord {
     }
 
     // Drops a record that is not handed on (a failure stops the run), leaving it blank.
-    ~OutRecord() { std::memset(data_, ' ', written_); }
+    ~OutRecord() {
+        if (written_ > 0) std::memset(data_, ' ', written_);
+    }
 
     int unit() const { return unit_; }
 
   private:
-    [[noreturn]] void past_length() const {
-        ERROR_STOP(kPastRecordLength, "field of record format reaches past the record length of " +
-                                          std::to_string(length_) + " writing " +
-                                          describe_unit(unit_));
-    }
     // One run, one thread: shared by every write.
     static std::vector<char>& buf() {
         static std::vector<char> b;

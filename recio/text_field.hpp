@@ -58,10 +58,10 @@ class TextField {
     std::string_view view() const { return std::string_view(chars_).substr(0, length_); }
     // The text without its trailing blanks.
     std::string_view trimmed() const { return view().substr(0, trimmed_length()); }
-    // The trimmed text as a padded text: for a field made with kReadAhead room after it.
-    PaddedText trimmed_padded() const {
+    // The whole field as a padded text: for a field made with kReadAhead room after it.
+    PaddedText padded() const {
         assert(chars_.size() - length_ >= kReadAhead);
-        return PaddedText{trimmed()};
+        return PaddedText{view()};
     }
     // Position (from 1) of the last non-blank character; 0 when all blanks.
     std::size_t trimmed_length() const { return trimmed_size(view()); }

@@ -37,9 +37,9 @@ void WRITE_CALIBRATED(RunState& st) {
     int offset = st.id == 201 ? kTimeValuesOf201 : 0;
     for (int j = 0; j < kMeasured; ++j) st.calibrated[j] = st.values[j + offset] * st.factors[k][j];
     begin_timed_record(st);
-    for (double v : st.calibrated) st.out_items.emplace_back(v);
+    for (double v : st.calibrated) st.out_items.add(v);
     recio::FORMAT_WRITE(st.route->data_channel + kCalibratedChannelOffset, st.data_format,
-                        st.out_items);
+                        st.out_items.view());
 }
 
 }  // namespace splitter

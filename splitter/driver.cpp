@@ -30,7 +30,7 @@ void check_value_counts(const Edition& ed) {
 // channel, the calibrated and status records of the IDs that have them.
 LineOutcome SPLIT_LINE(RunState& st) {
     const Edition& ed = st.ed;
-    st.record = st.line.trimmed_padded();
+    st.record = st.line.padded();
     if (ed.decode_time(st) != LineOutcome::done) return LineOutcome::bad_data;
     st.route = find_route(st, st.id);
     if (st.route == nullptr) {
@@ -61,7 +61,6 @@ RunState::RunState(const Edition& e)
     value_items.reserve(kMaxValues + 1);
     value_items.emplace_back(id);
     for (double& v : values) value_items.emplace_back(v);
-    out_items.reserve(64);
 }
 
 void run_splitter(const Edition& ed, int argc, const char* const* argv) {

@@ -53,18 +53,17 @@ void OPEN_SPLIT_SET(const RunState& st) {
 
 void begin_timed_record(RunState& st) {
     st.out_items.clear();
-    st.out_items.emplace_back(st.time);
-    if (st.ed.day_column) st.out_items.emplace_back(st.day);
-    st.out_items.emplace_back(hour_column(st.hour));
-    st.out_items.emplace_back(st.minute);
-    st.out_items.emplace_back(st.seconds);
+    st.out_items.add(st.time);
+    if (st.ed.day_column) st.out_items.add(st.day);
+    st.out_items.add(hour_column(st.hour));
+    st.out_items.add(st.minute);
+    st.out_items.add(st.seconds);
 }
 
 void WRITE_DATA(RunState& st) {
     begin_timed_record(st);
-    for (std::int32_t i = 0; i < st.route->value_count; ++i)
-        st.out_items.emplace_back(st.values[i]);
-    recio::FORMAT_WRITE(st.route->data_channel, st.data_format, st.out_items);
+    for (std::int32_t i = 0; i < st.route->value_count; ++i) st.out_items.add(st.values[i]);
+    recio::FORMAT_WRITE(st.route->data_channel, st.data_format, st.out_items.view());
 }
 
 void CLOSE_SPLIT_SET(const RunState& st) {

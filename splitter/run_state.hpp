@@ -1,8 +1,11 @@
 // The splitter's run state: every field a run reads and updates, owned by the driver.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,25 @@ inline constexpr int kMaxValues = 19;
 inline constexpr int kMeasured = 16;  // measured values of IDs 201 to 204
 inline constexpr int kStatusWords = 3;
 inline constexpr int kStatusBits = 12;
+
+// The item list of one record written: the time columns and the values or status bits,
+// put in place one after the other without a check of the capacity on each.
+class RecordItems {
+  public:
+    // The time columns (five at most), then the values or the status bits.
+    static constexpr std::size_t kCapacity = 5 + std::max(kMaxValues, kStatusWords* kStatusBits);
+
+    void clear() { size_ = 0; }
+    void add(recio::OutItem item) {
+        assert(size_ < kCapacity);
+        items_[size_++] = item;
+    }
+    std::span<const recio::OutItem> view() const { return {items_.data(), size_}; }
+
+  private:
+    std::vector<recio::OutItem> items_ = std::vector<recio::OutItem>(kCapacity, 0.0);
+    std::size_t size_ = 0;
+};
 
 struct RunState {
     explicit RunState(const Edition& e);
@@ -57,9 +79,9 @@ struct RunState {
 
     // Room after the line lets the reader load the last values eight characters at a time.
     recio::TextField line{512, recio::TextField::RoomAfter{recio::kReadAhead}};
-    // The line buffer without its trailing blanks, set for each line read. Free-field
-    // reads of the buffer see the same values either way; this spares passing over the
-    // blanks on every read.
+    // The line buffer as the free-field reads take it, set for each line read. A read
+    // ends at its last item, so the trailing blanks of a line that holds every value
+    // are never passed over.
     recio::PaddedText record;
 
     // Counters.
@@ -96,8 +118,8 @@ struct RunState {
 
     // Item list of READ_VALUES: the ID, then the value list.
     std::vector<recio::InItem> value_items;
-    // Scratch item list for writes, reused for every record.
-    std::vector<recio::OutItem> out_items;
+    // Item list of the record being written, made anew for every record.
+    RecordItems out_items;
 };
 
 // Operations of a run, in the order the driver calls them.

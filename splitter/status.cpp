@@ -19,9 +19,9 @@ LineOutcome WRITE_STATUS(RunState& st) {
     for (int k = 0; k < kStatusWords; ++k) STATUS_C(st.status_words[k], st.bits[k], kStatusBits);
     begin_timed_record(st);
     for (const auto& word_bits : st.bits) {
-        for (std::int32_t b : word_bits) st.out_items.emplace_back(b);
+        for (std::int32_t b : word_bits) st.out_items.add(b);
     }
-    recio::FORMAT_WRITE(st.ed.status_channel, st.status_format, st.out_items);
+    recio::FORMAT_WRITE(st.ed.status_channel, st.status_format, st.out_items.view());
     return LineOutcome::done;
 }
 

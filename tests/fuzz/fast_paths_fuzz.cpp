@@ -1,6 +1,7 @@
 // Fuzz target: the record library's fast paths against the general code they stand in
 // for, on the input and on many values derived from it: Fw.d and Iw edits against the
-// exact edits, the padded free-field real reader against the plain one. Any difference
+// exact edits, runs of them against the edits one by one, the padded free-field real and
+// integer readers against the plain ones. Any difference
 // aborts with the input that made it.
 #include <bit>
 #include <cmath>
@@ -10,11 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "recio/digit_tables.hpp"
+#include "recio/field_runs.hpp"
 #include "recio/number_edit.hpp"
 #include "recio/number_edit_exact.hpp"
 #include "recio/number_parse.hpp"
+#include "recio/number_parse_padded.hpp"
 #include "recio/text_field.hpp"
 
 namespace {
@@ -52,6 +56,42 @@ void compare_integer(std::int32_t v, int w) {
     }
 }
 
+// A run of n fields, `gap` columns apart, against the fields edited one by one.
+void compare_run(const recio::OutItem* items, std::size_t n, int w, int d, std::size_t gap) {
+    const std::size_t pitch = static_cast<std::size_t>(w) + gap;
+    std::string run(n * pitch + 2, '#');
+    std::string one(n * pitch + 2, '#');
+    const bool real = items[0].kind == recio::ItemKind::real;
+    const recio::detail::RunEdit edit =
+        real ? recio::detail::fixed_run_for(w, d) : recio::detail::integer_run_for(w);
+    const std::size_t done = edit(items, n, w, d, pitch, run.data() + 1);
+    for (std::size_t k = 0; k < n; ++k) {
+        char* field = one.data() + 1 + k * pitch;
+        if (real) {
+            recio::edit_fixed(items[k].real, w, d, field);
+        } else {
+            recio::edit_integer(items[k].integer, w, field);
+        }
+    }
+    if (done != n || run != one) {
+        char what[80];
+        std::snprintf(what, sizeof what, "run of %zu %c%d.%d, %zu apart", n, real ? 'F' : 'I', w, d,
+                      gap);
+        mismatch(what, run, one);
+    }
+}
+
+void compare_integer_text(const char* text, std::size_t n) {
+    std::string padded(text, n);
+    padded.append(recio::kReadAhead, '5');
+    const char* b = padded.data();
+    const auto fast = recio::parse_free_integer_padded(b, b + n);
+    const auto plain = recio::parse_free_integer_at(b, b + n);
+    const bool same = fast.status == plain.status && fast.end == plain.end &&
+                      (fast.status != recio::ParseStatus::ok || fast.value == plain.value);
+    if (!same) mismatch("integer text '" + std::string(text, n) + "'", "", "");
+}
+
 void compare_real_text(const char* text, std::size_t n) {
     std::string padded(text, n);
     padded.append(recio::kReadAhead, '5');
@@ -76,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compare_fixed(std::bit_cast<double>(seed), w, d);
     compare_integer(static_cast<std::int32_t>(seed), 1 + data[10] % 18);
     std::uint64_t s = seed;
+    std::vector<recio::OutItem> reals;
+    std::vector<recio::OutItem> integers;
     for (int k = 0; k < kDerived; ++k) {
         s = s * 6364136223846793005ULL + 1442695040888963407ULL;  // one LCG step
         const double cents = static_cast<double>(static_cast<std::int64_t>(s >> 20) % 2000000000);
@@ -83,11 +125,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const double flight = cents / static_cast<double>(recio::detail::kPow10[places]);
         const double tie = (static_cast<double>(s >> 40) + 0.5) / 1000.0;
         compare_fixed(k % 2 == 0 ? flight : -flight, w, k % 4);
+        reals.emplace_back(k % 2 == 0 ? flight : -flight);
+        integers.emplace_back(static_cast<std::int32_t>(s >> 32) >> (s % 32));
         compare_fixed(tie, w, 3);
         compare_fixed(std::nextafter(tie, 0.0), w, 3);
         compare_integer(static_cast<std::int32_t>(s >> 32) >> (s % 32),
                         1 + static_cast<int>(s % 18));
     }
+    const std::size_t gap = data[11] % 3;
+    compare_run(reals.data(), reals.size(), w, d, gap);
+    compare_run(integers.data(), integers.size(), w, 0, gap);
     compare_real_text(reinterpret_cast<const char*>(data) + 11, size - 11);
+    compare_integer_text(reinterpret_cast<const char*>(data) + 11, size - 11);
     return 0;
 }

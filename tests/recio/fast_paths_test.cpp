@@ -1,7 +1,7 @@
 // The fast paths of the record library against the general code they stand in for:
-// Fw.d and Iw edits, the padded free-field real reader, and formatted writes by plan
-// against writes that walk the format. Each must give the same bytes for every input; a
-// table of hard cases, then seeded random inputs (scripts/fuzz runs millions more).
+// Fw.d and Iw edits, runs of them, the padded free-field real and integer readers, and
+// formatted writes by plan against writes that walk the format. Each must give the same bytes for
+// every input; a table of hard cases, then seeded random inputs (scripts/fuzz runs millions more).
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -13,11 +13,13 @@
 #include <vector>
 
 #include "recio/channel.hpp"
+#include "recio/field_runs.hpp"
 #include "recio/format.hpp"
 #include "recio/format_write_walk.hpp"
 #include "recio/number_edit.hpp"
 #include "recio/number_edit_exact.hpp"
 #include "recio/number_parse.hpp"
+#include "recio/number_parse_padded.hpp"
 #include "recio/stop_testing.hpp"
 #include "recio/text_field.hpp"
 #include "support/records.hpp"
@@ -152,6 +154,90 @@ void expect_reals_same(const std::string& text) {
     }
 }
 
+// The same for an integer item.
+void expect_integers_same(const std::string& text) {
+    std::string padded = text + std::string(recio::kReadAhead, '7');
+    const char* b = padded.data();
+    const auto fast = recio::parse_free_integer_padded(b, b + text.size());
+    const auto plain = recio::parse_free_integer_at(b, b + text.size());
+    ASSERT_EQ(fast.status, plain.status) << "'" << text << "'";
+    ASSERT_EQ(fast.end, plain.end) << "'" << text << "'";
+    if (fast.status == recio::ParseStatus::ok) {
+        ASSERT_EQ(fast.value, plain.value) << "'" << text << "'";
+    }
+}
+
+TEST(FastPaths, PaddedIntegerReaderMatchesThePlainReader) {
+    const char* table[] = {"",           "-",          "+",           "0",        "-0",
+                           "+7",         "201",        "1234567",     "12345678", "-12345678",
+                           "2147483647", "2147483648", "-2147483648", "12.5",     "12,5",
+                           "12 5",       "12/5",       "12)",         "1x",       "3*7",
+                           "1e3",        "0000000001", "-0000000001", "99999999"};
+    for (const char* t : table) expect_integers_same(t);
+    std::mt19937_64 rng(619);
+    const std::string alphabet = "0123456789-+ ,/)*.x";
+    for (int i = 0; i < 50000; ++i) {
+        std::string text;
+        const std::size_t n = rng() % 12;
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::size_t pick = rng() % 4 == 0 ? rng() % alphabet.size() : rng() % 10;
+            text.push_back(alphabet[pick]);
+        }
+        expect_integers_same(text);
+    }
+}
+
+// A run of fields edited with one call against the fields edited one by one, with blanks
+// in the columns between them, and nothing written before the first or after the last.
+TEST(FastPaths, RunEditsWriteWhatFieldByFieldEditsWrite) {
+    std::mt19937_64 rng(620);
+    const std::vector<double> hard = hard_values();
+    for (int w = 1; w <= 18; ++w) {
+        for (int d = 0; d <= 4; ++d) {
+            for (const std::size_t gap : {0, 1, 3}) {
+                std::vector<recio::OutItem> items;
+                std::vector<recio::OutItem> integers;
+                for (int k = 0; k < 40; ++k) {
+                    const double v = k % 2 == 0 ? hard[rng() % hard.size()]
+                                                : static_cast<double>(rng() % 200000000) / 997.0;
+                    items.emplace_back(rng() % 3 == 0 ? -v : v);
+                    const auto i = static_cast<std::int32_t>(rng() % 3 == 0 ? rng() : rng() % 200);
+                    integers.emplace_back(k % 4 == 1 ? -i : i);
+                }
+                const std::size_t pitch = static_cast<std::size_t>(w) + gap;
+                const std::size_t length = items.size() * pitch + 2;
+                std::string run(length, '#');
+                std::string one(length, '#');
+                ASSERT_EQ(recio::detail::fixed_run_for(w, d)(items.data(), items.size(), w, d,
+                                                             pitch, run.data() + 1),
+                          items.size());
+                for (std::size_t k = 0; k < items.size(); ++k)
+                    recio::edit_fixed(items[k].real, w, d, one.data() + 1 + k * pitch);
+                ASSERT_EQ(run, one)
+                    << items.size() << " F" << w << "." << d << " " << gap << " apart";
+                run.assign(length, '#');
+                one.assign(length, '#');
+                ASSERT_EQ(recio::detail::integer_run_for(w)(integers.data(), integers.size(), w, 0,
+                                                            pitch, run.data() + 1),
+                          integers.size());
+                for (std::size_t k = 0; k < integers.size(); ++k)
+                    recio::edit_integer(integers[k].integer, w, one.data() + 1 + k * pitch);
+                ASSERT_EQ(run, one) << integers.size() << " I" << w << " " << gap << " apart";
+            }
+        }
+    }
+}
+
+TEST(FastPaths, RunEditsStopAtAnItemOfTheWrongKind) {
+    const std::vector<recio::OutItem> items = {1.5, 2.5, std::int32_t{3}, 4.5};
+    std::string out(40, ' ');
+    EXPECT_EQ(
+        recio::detail::fixed_run_for(10, 2)(items.data(), items.size(), 10, 2, 10, out.data()), 2u);
+    EXPECT_EQ(out.substr(20), std::string(20, ' ')) << "the third field was written";
+    EXPECT_EQ(recio::detail::integer_run_for(2)(items.data(), items.size(), 2, 0, 2, out.data()),
+              0u);
+}
+
 TEST(FastPaths, PaddedRealReaderMatchesThePlainReader) {
     const char* table[] = {"",          "-",        "+",         ".",          "-.",     "0",
                            "-0",        "5.",       ".5",        "-.0086",     "1012.9", "43.51921",
@@ -217,10 +303,17 @@ TEST_F(PlannedWrite, WritesWhatWalkingTheFormatWrites) {
                              "(2(I3,'-'),(A))",
                              "('only')",
                              "(F40.2)",
-                             "(I30,F20.7)"};
+                             "(I30,F20.7)",
+                             "(20F10.2)",
+                             "(30I3)",
+                             "(3I2,1X,2(I3,2X),4A3)",
+                             "(F5.2,1X,5(I1,1X),3F10.1)",
+                             "(2X,I2,2X,I2,(4F8.3,I4))",
+                             "(3(F6.0,1X),2(A2,'|'))"};
     std::mt19937_64 rng(2009);
-    const std::vector<recio::OutItem> pool = {1.5,  -2.25, 12345678.9,  0.005,  7, -12, 123456,
-                                              "ab", "",    "long text", 99.995, 0, 3};
+    const std::vector<recio::OutItem> pool = {1.5,   -2.25,   12345678.9,  0.005,  7,  -12, 123456,
+                                              "ab",  "",      "long text", 99.995, 0,  3,   42,
+                                              -7.25, 85762.5, -0.004,      100,    -5, -0.0};
     for (const char* text : formats) {
         for (int round = 0; round < 40; ++round) {
             std::vector<recio::OutItem> items;
