@@ -6,6 +6,7 @@
 #include "flysplit/read/binary/binary_header.hpp"
 #include "flysplit/read/binary/binary_reader.hpp"
 #include "flysplit/read/record_checks.hpp"
+#include "flysplit/read/table_source.hpp"
 
 namespace flysplit {
 
@@ -28,53 +29,36 @@ class BinaryReader : public TableReader {
 };
 
 // The units of one binary table file: its header lines, then its records and faults.
-class BinarySource : public RowSource {
+class BinarySource : public TableSource {
   public:
     BinarySource(BinaryReader& reader, const LoggerTable& table, const std::string& path)
-        : reader_(reader),
-          table_(table),
+        : TableSource(table, reader.latest, path),
+          reader_(reader),
           header_(read_binary_header(path)),
           file_(path, header_, reader.array, reader.offset),
-          header_lines_(header_.kind == BinaryKind::tob1 ? 5 : 6),
-          first_file_(table.files.front() == path) {}
+          header_lines_(header_.kind == BinaryKind::tob1 ? 5 : 6) {}
 
     bool next(Unit& u) override;
     std::uint64_t bytes_read() const override { return bytes_; }
 
   private:
-    const Instant* latest() const { return reader_.latest ? &*reader_.latest : nullptr; }
-    void note(LogKind kind, std::string_view detail, const Instant* latest) {
-        notes_[count_++] = LogNote{kind, std::nullopt, detail, latest};
-    }
     void record(Unit& u, const BinaryDecoded& d);
 
     BinaryReader& reader_;
-    const LoggerTable& table_;
     BinaryHeader header_;
     BinaryTableReader file_;
     int header_lines_;
-    bool first_file_;
     int headers_given_ = 0;
     std::uint64_t bytes_ = 0;
-    std::string detail_;
-    std::array<LogNote, 3> notes_;
-    std::size_t count_ = 0;
-    Row row_;
 };
 
 bool BinarySource::next(Unit& u) {
-    u = Unit{};
-    count_ = 0;
+    start(u);
     if (headers_given_ < header_lines_) {
-        // The first file of a table whose header changed says so at its first line.
-        if (headers_given_++ == 0 && first_file_ && !table_.changed_from.empty()) {
-            detail_ = "the header differs from " + table_.changed_from +
-                      "'s: a table of its own, " + table_.name;
-            note(LogKind::header_changed, detail_, latest());
-        }
+        if (headers_given_++ == 0) note_changed_header();
         u.header = true;
         bytes_ = header_.header_size;
-        u.notes = std::span<const LogNote>(notes_.data(), count_);
+        hand_over(u);
         return true;
     }
     const BinaryDecoded* d = file_.next();
@@ -85,30 +69,21 @@ bool BinarySource::next(Unit& u) {
     } else {
         note(d->kind, d->detail, latest());
     }
-    u.notes = std::span<const LogNote>(notes_.data(), count_);
+    hand_over(u);
     return true;
 }
 
 // A record: a row with its warnings, or a repeat.
 void BinarySource::record(Unit& u, const BinaryDecoded& d) {
-    const Instant* known = latest();
     static const Instant kNoTime;
     const SequenceVerdict& v =
         reader_.checks.check(d.record.value_or(-1), d.time != nullptr ? *d.time : kNoTime);
     if (v.repeated) {
-        note(LogKind::repeated_record, v.detail, known);
+        note(LogKind::repeated_record, v.detail, latest());
         return;
     }
-    if (d.time != nullptr) reader_.latest = *d.time;
-    for (std::size_t w = 0; w < v.count; ++w) {
-        note(v.warnings[w].kind, v.warnings[w].detail, d.time != nullptr ? d.time : known);
-    }
-    row_ = Row{};
-    row_.array = table_.array;
-    row_.time = d.time;
-    row_.cells = d.cells;
-    row_.texts = d.texts;
-    u.row = &row_;
+    take_row(u, d.time, std::span<const TableWarning>(v.warnings.data(), v.count), d.cells, d.texts,
+             {});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "flysplit/read/input.hpp"
 #include "flysplit/read/table/decode_table.hpp"
 #include "flysplit/read/table/table_lines.hpp"
+#include "flysplit/read/table_source.hpp"
 
 namespace flysplit {
 
@@ -45,37 +46,26 @@ class Toa5Reader : public TableReader {
 };
 
 // The units of one table file: header lines, data lines.
-class Toa5Source : public RowSource {
+class Toa5Source : public TableSource {
   public:
     Toa5Source(Toa5Reader& reader, const LoggerTable& table, const std::string& path)
-        : reader_(reader),
-          table_(table),
+        : TableSource(table, reader.latest, path),
+          reader_(reader),
           in_({path}),
-          lines_(table.header),
-          first_file_(table.files.front() == path) {}
+          lines_(table.header) {}
 
     bool next(Unit& u) override;
     std::uint64_t bytes_read() const override { return in_.bytes_read(); }
 
   private:
-    const Instant* latest() const { return reader_.latest ? &*reader_.latest : nullptr; }
-    void note(LogKind kind, std::string_view detail, const Instant* latest) {
-        notes_[count_++] = LogNote{kind, std::nullopt, detail, latest};
-    }
-    bool own_header(std::string_view line);
     bool passed_over(TableLines::Line kind);
     void decoded(Unit& u);
 
     Toa5Reader& reader_;
-    const LoggerTable& table_;
     InputStream in_;
     TableLines lines_;
-    bool first_file_;
     int no_ = 0;  // the file's line number
     std::string detail_;
-    std::array<LogNote, 2> notes_;
-    std::size_t count_ = 0;
-    Row row_;
 };
 
 bool Toa5Source::next(Unit& u) {
@@ -83,33 +73,21 @@ bool Toa5Source::next(Unit& u) {
     bool too_long = false;
     if (!in_.next(line, too_long)) return false;
     ++no_;
-    u = Unit{};
+    start(u);
     u.text = line;
-    count_ = 0;
-    if (own_header(line)) {
+    if (no_ <= kTableHeaderLines) {
+        // The file's own header.
+        if (no_ == 1) note_changed_header();
         u.header = true;
-    } else if (passed_over(lines_.next(line))) {
-        u.header = count_ == 0 || notes_[0].kind == LogKind::header_changed;
+    } else if (const TableLines::Line kind = lines_.next(line); passed_over(kind)) {
+        u.header = kind != TableLines::Line::foreign_data;
     } else if (too_long) {
         detail_ = "longer than " + std::to_string(kMaxLineBytes) + " bytes";
         note(LogKind::unreadable, detail_, latest());
     } else {
         decoded(u);
-        u.text = line;
     }
-    u.notes = std::span<const LogNote>(notes_.data(), count_);
-    return true;
-}
-
-// The file's own header: its lines are header lines; the first file of a table whose
-// header changed says so at its first line.
-bool Toa5Source::own_header(std::string_view) {
-    if (no_ > kTableHeaderLines) return false;
-    if (no_ == 1 && first_file_ && !table_.changed_from.empty()) {
-        detail_ = "the header differs from " + table_.changed_from + "'s: a table of its own, " +
-                  table_.name;
-        note(LogKind::header_changed, detail_, latest());
-    }
+    hand_over(u);
     return true;
 }
 
@@ -136,23 +114,13 @@ bool Toa5Source::passed_over(TableLines::Line kind) {
 
 // A data line: a row with its warnings, or its rejection.
 void Toa5Source::decoded(Unit& u) {
-    const Instant* known = latest();
     const TableDecoded& d = reader_.decoder.decode(u.text);
     if (!d.is_row) {
-        note(d.kind, d.detail, known);
+        note(d.kind, d.detail, latest());
         return;
     }
-    if (d.time != nullptr) reader_.latest = *d.time;
-    for (std::size_t w = 0; w < d.warnings; ++w) {
-        note(d.warning_room[w].kind, d.warning_room[w].detail, d.time != nullptr ? d.time : known);
-    }
-    row_ = Row{};
-    row_.array = table_.array;
-    row_.time = d.time;
-    row_.cells = d.cells;
-    row_.texts = d.texts;
-    row_.sentinel = d.sentinel;
-    u.row = &row_;
+    take_row(u, d.time, std::span<const TableWarning>(d.warning_room.data(), d.warnings), d.cells,
+             d.texts, d.sentinel);
 }
 
 }  // namespace
