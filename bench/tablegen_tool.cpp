@@ -14,25 +14,13 @@
 #include <iostream>
 #include <string>
 
+#include "splitmix.hpp"
+
 namespace {
 
+using benchgen::Rng;
+
 constexpr int kFields = 30;
-
-// splitmix64: the same sequence on every platform.
-class Rng {
-  public:
-    explicit Rng(std::uint64_t seed) : s_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
-
-  private:
-    std::uint64_t s_;
-};
 
 void header(std::string& out) {
     static const char* kUnits[] = {"Deg C", "W/m^2", "%", "m/s", "Volts", "mV", "kPa", "mm"};
@@ -55,7 +43,7 @@ void value(std::string& out, Rng& rng, int field) {
         out += "\"NAN\"";
         return;
     }
-    const double v = (rng.unit() - 0.3) * (field % 5 == 0 ? 1000.0 : 30.0);
+    const double v = (rng.uniform() - 0.3) * (field % 5 == 0 ? 1000.0 : 30.0);
     int n = 0;
     if (pick < 5) {
         n = std::snprintf(buf, sizeof buf, "%.4G", v * 1e-7);  // 1.234E-05

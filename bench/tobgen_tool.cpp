@@ -23,7 +23,11 @@
 #include <limits>
 #include <string>
 
+#include "splitmix.hpp"
+
 namespace {
+
+using benchgen::Rng;
 
 constexpr int kFields = 30;
 constexpr std::uint32_t kRecordSize = kFields * 4;
@@ -34,26 +38,10 @@ constexpr std::uint16_t kStamp = 13533;
 constexpr std::int64_t kStart = 1086048000;
 constexpr std::int64_t kIntervalMs = 100;
 
-// splitmix64: the same sequence on every platform.
-class Rng {
-  public:
-    explicit Rng(std::uint64_t seed) : s_(seed) {}
-    std::uint64_t next() {
-        std::uint64_t z = (s_ += 0x9E3779B97F4A7C15ULL);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-        return z ^ (z >> 31);
-    }
-    double unit() { return static_cast<double>(next() >> 11) / 9007199254740992.0; }
-
-  private:
-    std::uint64_t s_;
-};
-
 float value(Rng& rng, int field) {
     const std::uint64_t pick = rng.next() % 1000;
     if (pick == 0) return std::numeric_limits<float>::quiet_NaN();
-    const double v = (rng.unit() - 0.3) * (field % 5 == 0 ? 1000.0 : 30.0);
+    const double v = (rng.uniform() - 0.3) * (field % 5 == 0 ? 1000.0 : 30.0);
     if (pick < 5) return static_cast<float>(v * 1e-7);
     if (field % 7 == 3) return static_cast<float>(v);  // a float32 tail: -0.8890001
     const double scale = std::pow(10.0, field % 3 + 1);

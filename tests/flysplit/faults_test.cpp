@@ -15,27 +15,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/flights.hpp"
 #include "support/run_program.hpp"
 
 using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kLayout = "[101]\nvalues = 5\ntime = { year = 1, day = 2, hhmm = 3 }\n";
-
-// Lines of ID 101 (year, day, hhmm, two values) and of ID 7 (two values).
-std::string station_lines(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        const int minute = i % 1440;
-        s += "101,2024," + std::to_string(1 + i / 1440) + "," +
-             std::to_string(minute / 60 * 100 + minute % 60) + "," + std::to_string(i) + ".25,-" +
-             std::to_string(i % 7) + "\n";
-        if (i % 10 == 0) s += "7," + std::to_string(i) + ",1.5\n";
-    }
-    return s;
-}
 
 std::string flysplit_exe() {
     return fs::absolute(built_program("flysplit/flysplit")).string();
@@ -149,7 +135,7 @@ bool temporaries_appear(const fs::path& dir) {
 // Standard input ("-" and /dev/stdin) from a pipe, and a FIFO: inference reads the input
 // once, copying it, and the split reads the copy: the tables are those of the file.
 TEST(FlysplitFaults, PipesAndFifosGiveTheTablesOfTheFile) {
-    const std::string input = station_lines(3000);
+    const std::string input = station_lines(3000, true);
     ScratchDir dir("fs_pipes");
     write_file(dir / "in.dat", input);
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
@@ -187,7 +173,7 @@ TEST(FlysplitFaults, PipesAndFifosGiveTheTablesOfTheFile) {
 TEST(FlysplitFaults, FifoWithASlowWriter) {
     ScratchDir dir("fs_fifo");
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
-    write_file(dir / "layout.toml", kLayout);
+    write_file(dir / "layout.toml", kStationLayout);
     for (const char* layout : {"", "--layout layout.toml "}) {
         SCOPED_TRACE(layout);
         RunResult r =
@@ -205,13 +191,13 @@ TEST(FlysplitFaults, SignalLeavesOnlyEarlierOutputs) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(sig);
         ScratchDir dir("fs_signal");
-        write_file(dir / "layout.toml", kLayout);
+        write_file(dir / "layout.toml", kStationLayout);
         write_file(dir / "t_101.csv", "earlier\n");
         write_file(dir / "t_log.csv", "earlier log\n");
         write_file(dir / "err.txt", "");
         const std::set<std::string> before = names_in(dir.path());
         Child run(dir, {"--layout", "layout.toml", "--stem", "t", "-"}, dir.path() / "err.txt");
-        run.write(station_lines(20000));
+        run.write(station_lines(20000, true));
         ASSERT_TRUE(temporaries_appear(dir.path()));
         run.signal(sig);
         int status = run.wait();
@@ -227,7 +213,7 @@ TEST(FlysplitFaults, SignalLeavesOnlyEarlierOutputs) {
 // them, and leaves alone hidden files that are not flysplit's and those of a live process.
 TEST(FlysplitFaults, NextRunRemovesWhatAKilledRunLeft) {
     ScratchDir dir("fs_killed");
-    write_file(dir / "layout.toml", kLayout);
+    write_file(dir / "layout.toml", kStationLayout);
     const std::string live = ".x.csv.flysplit-" + std::to_string(::getpid()) + "-abc123";
     const std::vector<std::string> foreign = {".x.csv.XXXXXX", live, ".flysplit-1-",
                                               ".x.flysplit-99999999999-abcdef"};
@@ -235,13 +221,13 @@ TEST(FlysplitFaults, NextRunRemovesWhatAKilledRunLeft) {
     {
         Child run(dir, {"--layout", "layout.toml", "--stem", "t", "-"},
                   dir.path().parent_path() / "fs_killed.err");
-        run.write(station_lines(2000));
+        run.write(station_lines(2000, true));
         ASSERT_TRUE(temporaries_appear(dir.path()));
         run.signal(SIGKILL);
         run.wait();
     }
     ASSERT_GT(names_in(dir.path()).size(), foreign.size() + 1);
-    write_file(dir / "in.dat", station_lines(10));
+    write_file(dir / "in.dat", station_lines(10, true));
     RunResult r = shell(dir, "\"$P\" --layout layout.toml in.dat");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.err.find("removed 2 temporary files that interrupted runs left in ."),
@@ -256,11 +242,11 @@ TEST(FlysplitFaults, NextRunRemovesWhatAKilledRunLeft) {
 // files, earlier outputs as they were.
 TEST(FlysplitFaults, FileSizeLimitIsAWriteError) {
     ScratchDir dir("fs_fsize");
-    write_file(dir / "layout.toml", kLayout);
+    write_file(dir / "layout.toml", kStationLayout);
     write_file(dir / "t_101.csv", "earlier\n");
     const fs::path err = dir.path().parent_path() / "fs_fsize.err";
     Child run(dir, {"--layout", "layout.toml", "--stem", "t", "-"}, err, 8192);
-    run.write(station_lines(5000));
+    run.write(station_lines(5000, true));
     run.close_input();
     int status = run.wait();
     ASSERT_TRUE(WIFEXITED(status)) << status;

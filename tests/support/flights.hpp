@@ -1,4 +1,5 @@
-// Test support for splitter runs: the value texts of CR10 lines and of data records.
+// Test support for runs on flights: the value texts of CR10 lines and of data records, and
+// a station file for flysplit.
 #pragma once
 
 #include <string>
@@ -20,6 +21,22 @@ inline std::string measured(int from = 1) {
 inline std::string whole_values(int from, int to, int times = 1) {
     std::string s;
     for (int j = from; j <= to; ++j) s += right(std::to_string(j * times) + ".00", 10);
+    return s;
+}
+
+// A station's layout and lines for flysplit: ID 101 (year, day, hhmm, two values) a minute
+// apart, and, when `with_id7`, a line of ID 7 (two values) after every tenth.
+inline const char* const kStationLayout =
+    "[101]\nvalues = 5\ntime = { year = 1, day = 2, hhmm = 3 }\n";
+inline std::string station_lines(int n, bool with_id7) {
+    std::string s;
+    for (int i = 0; i < n; ++i) {
+        const int minute = i % 1440;
+        s += "101,2024," + std::to_string(1 + i / 1440) + "," +
+             std::to_string(minute / 60 * 100 + minute % 60) + "," + std::to_string(i) + ".25,-" +
+             std::to_string(i % 7) + "\n";
+        if (with_id7 && i % 10 == 0) s += "7," + std::to_string(i) + ",1.5\n";
+    }
     return s;
 }
 

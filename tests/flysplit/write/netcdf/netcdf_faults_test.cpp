@@ -12,26 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "support/flights.hpp"
 #include "support/run_program.hpp"
 
 using namespace testsupport;
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kLayout = "[101]\nvalues = 5\ntime = { year = 1, day = 2, hhmm = 3 }\n";
-
-// Mixed-array lines of ID 101, a minute apart.
-std::string station_lines(int n) {
-    std::string s;
-    for (int i = 0; i < n; ++i) {
-        const int minute = i % 1440;
-        s += "101,2024," + std::to_string(1 + i / 1440) + "," +
-             std::to_string(minute / 60 * 100 + minute % 60) + "," + std::to_string(i) + ".25,-" +
-             std::to_string(i % 7) + "\n";
-    }
-    return s;
-}
 
 // A table file of `n` records, a minute apart, with a text column.
 std::string table_file(int n) {
@@ -98,8 +85,8 @@ TEST(FlysplitNetcdfFaults, FailedWriteIsOneLineNamingTheCause) {
     const std::vector<std::string> inputs[] = {{"--layout", "layout.toml", "in.dat"}, {"in.tab"}};
     const double shares[] = {0.0, 0.25, 0.5, 0.9, 0.999};
     ScratchDir dir("nc_faults");
-    write_file(dir / "layout.toml", kLayout);
-    write_file(dir / "in.dat", station_lines(20000));
+    write_file(dir / "layout.toml", kStationLayout);
+    write_file(dir / "in.dat", station_lines(20000, false));
     write_file(dir / "in.tab", table_file(20000));
     const fs::path err = dir.path().parent_path() / "nc_faults.err";
     for (const std::vector<std::string>& input : inputs) {
