@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "recio/number_edit.hpp"
-#include "recio/number_parse.hpp"
+#include "recio/number/number_edit.hpp"
+#include "recio/number/number_parse.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/write/writers.hpp"
-#include "recio/text_field.hpp"
+#include "recio/channel/text_field.hpp"
 
 namespace flysplit {
 

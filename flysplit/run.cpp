@@ -23,7 +23,7 @@
 #include "flysplit/write/run_log.hpp"
 #include "flysplit/write/temp_files.hpp"
 #include "flysplit/write/writers.hpp"
-#include "recio/text_field.hpp"
+#include "recio/channel/text_field.hpp"
 
 namespace flysplit {
 

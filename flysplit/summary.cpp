@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "recio/text_field.hpp"
+#include "recio/channel/text_field.hpp"
 
 namespace flysplit {
 

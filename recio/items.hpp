@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "recio/outcome.hpp"
-#include "recio/text_field.hpp"
+#include "recio/run/outcome.hpp"
+#include "recio/channel/text_field.hpp"
 
 namespace recio {
 

@@ -4,7 +4,7 @@
 #include <span>
 #include <vector>
 
-#include "recio/format.hpp"
+#include "recio/format/format.hpp"
 #include "recio/items.hpp"
 #include "specdump/dump_run.hpp"
 

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "recio/text_field.hpp"
+#include "recio/channel/text_field.hpp"
 
 namespace specdump {
 

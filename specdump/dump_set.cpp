@@ -2,8 +2,8 @@
 // "zor_<tag>.data" and the point-count file "NP<tag>.data".
 #include <string>
 
-#include "recio/channel.hpp"
-#include "recio/stop.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/stop.hpp"
 #include "specdump/dump_run.hpp"
 
 namespace specdump {

@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "recio/channel.hpp"
-#include "recio/format.hpp"
-#include "recio/free_field.hpp"
-#include "recio/stop.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/format/format.hpp"
+#include "recio/free/free_field.hpp"
+#include "recio/run/stop.hpp"
 #include "specdump/dump_run.hpp"
 #include "specdump/refusals.hpp"
 

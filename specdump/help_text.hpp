@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "recio/command_line.hpp"
+#include "recio/run/command_line.hpp"
 
 namespace specdump {
 

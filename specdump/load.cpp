@@ -3,8 +3,8 @@
 #include <cstddef>
 #include <memory>
 
-#include "recio/channel.hpp"
-#include "recio/free_field.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/free/free_field.hpp"
 #include "specdump/dump_run.hpp"
 
 namespace specdump {

@@ -1,7 +1,7 @@
 // specdump: lists the header and the spectra of an spb file on the console and writes
 // them to a dump file and a point-count file. One pass over one run state.
-#include "recio/command_line.hpp"
-#include "recio/stop.hpp"
+#include "recio/run/command_line.hpp"
+#include "recio/run/stop.hpp"
 #include "specdump/dump_run.hpp"
 #include "specdump/help_text.hpp"
 

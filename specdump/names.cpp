@@ -2,11 +2,11 @@
 // name file, and the echo line.
 #include <string>
 
-#include "recio/channel.hpp"
-#include "recio/command_line.hpp"
-#include "recio/free_field.hpp"
-#include "recio/stop.hpp"
-#include "recio/warning.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/command_line.hpp"
+#include "recio/free/free_field.hpp"
+#include "recio/run/stop.hpp"
+#include "recio/run/warning.hpp"
 #include "specdump/dump_run.hpp"
 #include "specdump/refusals.hpp"
 

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/channel.hpp"
-#include "recio/failure_codes.hpp"
-#include "recio/free_field.hpp"
-#include "recio/stop.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/failure_codes.hpp"
+#include "recio/free/free_field.hpp"
+#include "recio/run/stop.hpp"
 #include "specdump/dump_run.hpp"
 #include "specdump/refusals.hpp"
 

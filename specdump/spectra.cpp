@@ -2,8 +2,8 @@
 // up to the first zero time stamp.
 #include <string_view>
 
-#include "recio/channel.hpp"
-#include "recio/free_field.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/free/free_field.hpp"
 #include "specdump/dump_run.hpp"
 
 namespace specdump {

@@ -1,8 +1,8 @@
 // Calibration factors: the four factor files read at start-up, and the calibrated
 // records of IDs 201 to 204 in the O files.
-#include "recio/channel.hpp"
-#include "recio/format.hpp"
-#include "recio/free_field.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/format/format.hpp"
+#include "recio/free/free_field.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {

@@ -3,11 +3,11 @@
 #include <string>
 #include <string_view>
 
-#include "recio/channel.hpp"
-#include "recio/format.hpp"
-#include "recio/free_field.hpp"
-#include "recio/text_field.hpp"
-#include "recio/warning.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/format/format.hpp"
+#include "recio/free/free_field.hpp"
+#include "recio/channel/text_field.hpp"
+#include "recio/run/warning.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {

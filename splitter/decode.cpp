@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "recio/format.hpp"
-#include "recio/free_field.hpp"
+#include "recio/format/format.hpp"
+#include "recio/free/free_field.hpp"
 #include "splitter/line_decode.hpp"
 #include "splitter/run_state.hpp"
 

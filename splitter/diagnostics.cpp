@@ -1,7 +1,7 @@
 // Diagnostics: the logs of unreadable lines, bad data and bad IDs, and the run summary.
-#include "recio/channel.hpp"
-#include "recio/format.hpp"
-#include "recio/free_field.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/format/format.hpp"
+#include "recio/free/free_field.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {

@@ -2,9 +2,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "recio/command_line.hpp"
-#include "recio/format.hpp"
-#include "recio/stop.hpp"
+#include "recio/run/command_line.hpp"
+#include "recio/format/format.hpp"
+#include "recio/run/stop.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {

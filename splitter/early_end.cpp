@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "recio/channel.hpp"
-#include "recio/command_line.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/command_line.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {

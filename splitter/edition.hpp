@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/command_line.hpp"
+#include "recio/run/command_line.hpp"
 
 namespace splitter {
 

@@ -2,12 +2,12 @@
 // calibration, with four control lines and the flight date, ID 400 on a file of its own
 // and the STS file on channel 36; twelve output files. The flight date sets the value
 // count of ID 205.
-#include "recio/channel.hpp"
-#include "recio/failure_codes.hpp"
-#include "recio/format.hpp"
-#include "recio/free_field.hpp"
-#include "recio/stop.hpp"
-#include "recio/text_field.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/failure_codes.hpp"
+#include "recio/format/format.hpp"
+#include "recio/free/free_field.hpp"
+#include "recio/run/stop.hpp"
+#include "recio/channel/text_field.hpp"
 #include "splitter/formats.hpp"
 #include "splitter/help_texts.hpp"
 #include "splitter/run_state.hpp"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "recio/free_field.hpp"
+#include "recio/free/free_field.hpp"
 
 namespace splitter {
 

@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-#include "recio/channel.hpp"
-#include "recio/format.hpp"
-#include "recio/free_field.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/format/format.hpp"
+#include "recio/free/free_field.hpp"
 #include "splitter/run_state.hpp"
 
 namespace splitter {

@@ -1,6 +1,6 @@
 // Status word expansion: the three status words of an ID 205 line as single bits.
-#include "recio/format.hpp"
-#include "recio/free_field.hpp"
+#include "recio/format/format.hpp"
+#include "recio/free/free_field.hpp"
 #include "splitter/line_decode.hpp"
 #include "splitter/run_state.hpp"
 

@@ -15,7 +15,7 @@
 #include <cstring>
 #include <string>
 
-#include "recio/write_fully.hpp"
+#include "recio/channel/write_fully.hpp"
 
 namespace {
 

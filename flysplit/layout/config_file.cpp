@@ -8,8 +8,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "recio/free_field.hpp"
-#include "recio/number_parse.hpp"
+#include "recio/free/free_field.hpp"
+#include "recio/number/number_parse.hpp"
 
 namespace flysplit {
 

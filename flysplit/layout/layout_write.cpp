@@ -6,7 +6,7 @@
 
 #include "flysplit/layout/layout_file.hpp"
 #include "flysplit/layout/toml_text.hpp"
-#include "recio/text_field.hpp"
+#include "recio/channel/text_field.hpp"
 
 namespace flysplit {
 

@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "flysplit/failure.hpp"
-#include "recio/line_ends.hpp"
-#include "recio/text_field.hpp"
-#include "recio/write_fully.hpp"
+#include "recio/channel/line_ends.hpp"
+#include "recio/channel/text_field.hpp"
+#include "recio/channel/write_fully.hpp"
 
 namespace flysplit {
 

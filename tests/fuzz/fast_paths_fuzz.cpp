@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "recio/digit_tables.hpp"
-#include "recio/field_runs.hpp"
-#include "recio/number_edit.hpp"
-#include "recio/number_edit_exact.hpp"
-#include "recio/number_parse.hpp"
-#include "recio/number_parse_padded.hpp"
-#include "recio/text_field.hpp"
+#include "recio/number/digit_tables.hpp"
+#include "recio/format/field_runs.hpp"
+#include "recio/number/number_edit.hpp"
+#include "recio/number/number_edit_exact.hpp"
+#include "recio/number/number_parse.hpp"
+#include "recio/number/number_parse_padded.hpp"
+#include "recio/channel/text_field.hpp"
 
 namespace {
 

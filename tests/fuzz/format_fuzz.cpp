@@ -9,9 +9,9 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/channel.hpp"
-#include "recio/format.hpp"
-#include "recio/stop_testing.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/format/format.hpp"
+#include "recio/run/stop_testing.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/free_field.hpp"
+#include "recio/free/free_field.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "recio/number_edit.hpp"
+#include "recio/number/number_edit.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <string>
 
-#include "recio/channel.hpp"
-#include "recio/stop_testing.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/stop_testing.hpp"
 #include "specdump/dump_run.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // Channels: opening with its keywords and failures, reading text records (line ends,
 // the 0x1A data end, long lines), writing records, implicit connection and raw reads.
-#include "recio/channel.hpp"
+#include "recio/channel/channel.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "recio/stop.hpp"
-#include "recio/stop_testing.hpp"
+#include "recio/run/stop.hpp"
+#include "recio/run/stop_testing.hpp"
 #include "support/records.hpp"
 #include "support/run_program.hpp"
 

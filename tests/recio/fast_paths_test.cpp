@@ -12,16 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "recio/channel.hpp"
-#include "recio/field_runs.hpp"
-#include "recio/format.hpp"
-#include "recio/format_write_walk.hpp"
-#include "recio/number_edit.hpp"
-#include "recio/number_edit_exact.hpp"
-#include "recio/number_parse.hpp"
-#include "recio/number_parse_padded.hpp"
-#include "recio/stop_testing.hpp"
-#include "recio/text_field.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/format/field_runs.hpp"
+#include "recio/format/format.hpp"
+#include "recio/format/format_write_walk.hpp"
+#include "recio/number/number_edit.hpp"
+#include "recio/number/number_edit_exact.hpp"
+#include "recio/number/number_parse.hpp"
+#include "recio/number/number_parse_padded.hpp"
+#include "recio/run/stop_testing.hpp"
+#include "recio/channel/text_field.hpp"
 #include "support/records.hpp"
 #include "support/run_program.hpp"
 

@@ -1,6 +1,6 @@
 // Record formats: parsing of the notation, format control with reversion on output and
 // input, A/Aw editing, and the failure codes of formatted statements.
-#include "recio/format.hpp"
+#include "recio/format/format.hpp"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/channel.hpp"
-#include "recio/stop.hpp"
-#include "recio/stop_testing.hpp"
-#include "recio/text_field.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/stop.hpp"
+#include "recio/run/stop_testing.hpp"
+#include "recio/channel/text_field.hpp"
 #include "splitter/formats.hpp"
 #include "support/records.hpp"
 #include "support/run_program.hpp"

@@ -1,7 +1,7 @@
 // Free-field records: reading values into integer, real and text items from internal
 // records and files, with null values, repeat counts, branches and failure codes; and
 // writing items into records of a fixed layout.
-#include "recio/free_field.hpp"
+#include "recio/free/free_field.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "recio/channel.hpp"
-#include "recio/stop.hpp"
-#include "recio/stop_testing.hpp"
-#include "recio/text_field.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/stop.hpp"
+#include "recio/run/stop_testing.hpp"
+#include "recio/channel/text_field.hpp"
 #include "support/records.hpp"
 #include "support/run_program.hpp"
 

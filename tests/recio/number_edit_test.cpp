@@ -1,5 +1,5 @@
 // Iw and Fw.d output editing: fixed cases, and Fw.d against an exact decimal oracle.
-#include "recio/number_edit.hpp"
+#include "recio/number/number_edit.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Reading integers and reals from free-field texts and Iw / Fw.d fields.
-#include "recio/number_parse.hpp"
+#include "recio/number/number_parse.hpp"
 
 #include <gtest/gtest.h>
 

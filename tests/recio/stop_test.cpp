@@ -1,7 +1,7 @@
 // How a run ends: the final stop, the run-time error stop and the last statement, each
 // run in a child process with standard output going to a file, so the console lines,
 // the report line, the exit status and the files left behind can be checked.
-#include "recio/stop.hpp"
+#include "recio/run/stop.hpp"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -14,10 +14,10 @@
 #include <functional>
 #include <string>
 
-#include "recio/channel.hpp"
-#include "recio/format.hpp"
-#include "recio/free_field.hpp"
-#include "recio/stop_testing.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/format/format.hpp"
+#include "recio/free/free_field.hpp"
+#include "recio/run/stop_testing.hpp"
 #include "support/run_program.hpp"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "recio/stop.hpp"
-#include "recio/stop_testing.hpp"
+#include "recio/run/stop.hpp"
+#include "recio/run/stop_testing.hpp"
 
 namespace testsupport {
 

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "recio/failure_codes.hpp"
-#include "recio/format.hpp"
-#include "recio/format_plan.hpp"
-#include "recio/stop.hpp"
+#include "recio/run/failure_codes.hpp"
+#include "recio/format/format.hpp"
+#include "recio/format/format_plan.hpp"
+#include "recio/run/stop.hpp"
 
 namespace recio {
 

@@ -1,13 +1,13 @@
-#include "recio/stop.hpp"
+#include "recio/run/stop.hpp"
 
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "recio/channel.hpp"
-#include "recio/stop_testing.hpp"
-#include "recio/text_field.hpp"
-#include "recio/write_fully.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/stop_testing.hpp"
+#include "recio/channel/text_field.hpp"
+#include "recio/channel/write_fully.hpp"
 
 namespace recio {
 

@@ -1,4 +1,4 @@
-#include "recio/channel.hpp"
+#include "recio/channel/channel.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -13,12 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "recio/failure_codes.hpp"
-#include "recio/line_ends.hpp"
-#include "recio/line_reader.hpp"
-#include "recio/stop.hpp"
-#include "recio/text_field.hpp"
-#include "recio/write_fully.hpp"
+#include "recio/run/failure_codes.hpp"
+#include "recio/channel/line_ends.hpp"
+#include "recio/channel/line_reader.hpp"
+#include "recio/run/stop.hpp"
+#include "recio/channel/text_field.hpp"
+#include "recio/channel/write_fully.hpp"
 
 namespace recio {
 

@@ -1,14 +1,14 @@
 // Run edits: one loop over the items of a run, the field's edit inlined, and for the
 // common Fw.d fields w and d fixed at compile time.
-#include "recio/field_runs.hpp"
+#include "recio/format/field_runs.hpp"
 
 #include <array>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
-#include "recio/number_edit.hpp"
-#include "recio/number_edit_fast.hpp"
+#include "recio/number/number_edit.hpp"
+#include "recio/number/number_edit_fast.hpp"
 
 namespace recio::detail {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "recio/outcome.hpp"
+#include "recio/run/outcome.hpp"
 
 namespace recio {
 

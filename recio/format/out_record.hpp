@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/channel.hpp"
-#include "recio/failure_codes.hpp"
-#include "recio/stop.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/failure_codes.hpp"
+#include "recio/run/stop.hpp"
 
 namespace recio::detail {
 

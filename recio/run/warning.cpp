@@ -1,4 +1,4 @@
-#include "recio/warning.hpp"
+#include "recio/run/warning.hpp"
 
 #include <unistd.h>
 

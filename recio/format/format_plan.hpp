@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "recio/field_runs.hpp"
+#include "recio/format/field_runs.hpp"
 
 namespace recio {
 class Format;

@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "recio/outcome.hpp"
+#include "recio/run/outcome.hpp"
 
 namespace recio::detail {
 

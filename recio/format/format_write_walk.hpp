@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "recio/format.hpp"
-#include "recio/out_record.hpp"
+#include "recio/format/format.hpp"
+#include "recio/format/out_record.hpp"
 
 namespace recio::detail {
 

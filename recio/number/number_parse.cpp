@@ -5,7 +5,7 @@
 // one floating multiplication or division (both operands exact, so the result is
 // correctly rounded); everything else is rewritten as a normalised digit string and
 // converted by std::from_chars.
-#include "recio/number_parse.hpp"
+#include "recio/number/number_parse.hpp"
 
 #include <array>
 #include <bit>
@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "recio/number_parse_padded.hpp"
+#include "recio/number/number_parse_padded.hpp"
 
 namespace recio {
 

@@ -1,7 +1,7 @@
 // Output editing of numbers into fixed-width fields (Iw and Fw.d): the fast paths of
 // number_edit_fast.hpp for the common fields, the general edits of number_edit_exact.cpp
 // for everything else.
-#include "recio/number_edit.hpp"
+#include "recio/number/number_edit.hpp"
 
 #include <array>
 #include <cassert>
@@ -9,8 +9,8 @@
 #include <cstring>
 #include <utility>
 
-#include "recio/number_edit_exact.hpp"
-#include "recio/number_edit_fast.hpp"
+#include "recio/number/number_edit_exact.hpp"
+#include "recio/number/number_edit_fast.hpp"
 
 namespace recio {
 

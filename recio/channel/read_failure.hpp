@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "recio/failure_codes.hpp"
+#include "recio/run/failure_codes.hpp"
 #include "recio/items.hpp"
-#include "recio/stop.hpp"
+#include "recio/run/stop.hpp"
 
 namespace recio::detail {
 

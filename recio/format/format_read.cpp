@@ -4,11 +4,11 @@
 #include <functional>
 #include <string>
 
-#include "recio/channel.hpp"
-#include "recio/format.hpp"
-#include "recio/format_cursor.hpp"
-#include "recio/number_parse.hpp"
-#include "recio/read_failure.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/format/format.hpp"
+#include "recio/format/format_cursor.hpp"
+#include "recio/number/number_parse.hpp"
+#include "recio/channel/read_failure.hpp"
 
 namespace recio {
 

@@ -1,4 +1,4 @@
-#include "recio/write_fully.hpp"
+#include "recio/channel/write_fully.hpp"
 
 #include <unistd.h>
 

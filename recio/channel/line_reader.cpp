@@ -1,4 +1,4 @@
-#include "recio/line_reader.hpp"
+#include "recio/channel/line_reader.hpp"
 
 #include <unistd.h>
 

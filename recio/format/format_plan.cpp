@@ -1,10 +1,10 @@
 // Planning a record format for writing: its passes unrolled into lists of steps.
-#include "recio/format_plan.hpp"
+#include "recio/format/format_plan.hpp"
 
 #include <cstddef>
 #include <vector>
 
-#include "recio/format.hpp"
+#include "recio/format/format.hpp"
 
 namespace recio::detail {
 

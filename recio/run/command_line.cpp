@@ -1,11 +1,11 @@
-#include "recio/command_line.hpp"
+#include "recio/run/command_line.hpp"
 
 #include <unistd.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "recio/write_fully.hpp"
+#include "recio/channel/write_fully.hpp"
 
 namespace recio {
 

@@ -2,11 +2,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "recio/channel.hpp"
-#include "recio/field_runs.hpp"
-#include "recio/format.hpp"
-#include "recio/format_plan.hpp"
-#include "recio/format_write_walk.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/format/field_runs.hpp"
+#include "recio/format/format.hpp"
+#include "recio/format/format_plan.hpp"
+#include "recio/format/format_write_walk.hpp"
 
 namespace recio {
 

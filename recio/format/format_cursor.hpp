@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "recio/format.hpp"
+#include "recio/format/format.hpp"
 
 namespace recio::detail {
 

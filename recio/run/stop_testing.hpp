@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "recio/stop.hpp"
+#include "recio/run/stop.hpp"
 
 namespace recio {
 

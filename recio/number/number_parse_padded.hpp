@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "recio/number_parse.hpp"
+#include "recio/number/number_parse.hpp"
 
 namespace recio {
 

@@ -1,14 +1,14 @@
 // Formatted writing by walking the record format with the format cursor.
-#include "recio/format_write_walk.hpp"
+#include "recio/format/format_write_walk.hpp"
 
 #include <cstring>
 #include <string>
 
-#include "recio/channel.hpp"
-#include "recio/failure_codes.hpp"
-#include "recio/format_cursor.hpp"
-#include "recio/number_edit.hpp"
-#include "recio/stop.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/failure_codes.hpp"
+#include "recio/format/format_cursor.hpp"
+#include "recio/number/number_edit.hpp"
+#include "recio/run/stop.hpp"
 
 namespace recio::detail {
 

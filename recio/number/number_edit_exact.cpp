@@ -6,7 +6,7 @@
 // for a value m * 2^e the scaled magnitude m * 10^d * 2^e is rounded to an integer
 // with one shift. Everything else goes through the exact decimal expansion of the
 // double, which is then rounded digit by digit.
-#include "recio/number_edit_exact.hpp"
+#include "recio/number/number_edit_exact.hpp"
 
 #include <algorithm>
 #include <array>
@@ -17,7 +17,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "recio/digit_tables.hpp"
+#include "recio/number/digit_tables.hpp"
 
 namespace recio::detail {
 

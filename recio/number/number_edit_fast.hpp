@@ -15,8 +15,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "recio/digit_tables.hpp"
-#include "recio/number_edit_exact.hpp"
+#include "recio/number/digit_tables.hpp"
+#include "recio/number/number_edit_exact.hpp"
 
 namespace recio::detail {
 

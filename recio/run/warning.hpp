@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "recio/text_field.hpp"
+#include "recio/channel/text_field.hpp"
 
 namespace recio {
 

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "recio/channel.hpp"
-#include "recio/failure_codes.hpp"
-#include "recio/free_field.hpp"
-#include "recio/number_parse.hpp"
-#include "recio/number_parse_padded.hpp"
-#include "recio/read_failure.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/run/failure_codes.hpp"
+#include "recio/free/free_field.hpp"
+#include "recio/number/number_parse.hpp"
+#include "recio/number/number_parse_padded.hpp"
+#include "recio/channel/read_failure.hpp"
 
 namespace recio {
 

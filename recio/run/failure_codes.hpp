@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "recio/items.hpp"
-#include "recio/number_parse.hpp"
+#include "recio/number/number_parse.hpp"
 
 namespace recio {
 

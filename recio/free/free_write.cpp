@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "recio/channel.hpp"
-#include "recio/free_field.hpp"
+#include "recio/channel/channel.hpp"
+#include "recio/free/free_field.hpp"
 
 namespace recio {
 
