@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "recio/run/outcome.hpp"
 #include "recio/channel/text_field.hpp"
+#include "recio/run/outcome.hpp"
 
 namespace recio {
 

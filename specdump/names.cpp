@@ -3,8 +3,8 @@
 #include <string>
 
 #include "recio/channel/channel.hpp"
-#include "recio/run/command_line.hpp"
 #include "recio/free/free_field.hpp"
+#include "recio/run/command_line.hpp"
 #include "recio/run/stop.hpp"
 #include "recio/run/warning.hpp"
 #include "specdump/dump_run.hpp"

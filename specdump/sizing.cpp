@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "recio/channel/channel.hpp"
-#include "recio/run/failure_codes.hpp"
 #include "recio/free/free_field.hpp"
+#include "recio/run/failure_codes.hpp"
 #include "recio/run/stop.hpp"
 #include "specdump/dump_run.hpp"
 #include "specdump/refusals.hpp"

@@ -4,9 +4,9 @@
 #include <string_view>
 
 #include "recio/channel/channel.hpp"
+#include "recio/channel/text_field.hpp"
 #include "recio/format/format.hpp"
 #include "recio/free/free_field.hpp"
-#include "recio/channel/text_field.hpp"
 #include "recio/run/warning.hpp"
 #include "splitter/run_state.hpp"
 

@@ -2,8 +2,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "recio/run/command_line.hpp"
 #include "recio/format/format.hpp"
+#include "recio/run/command_line.hpp"
 #include "recio/run/stop.hpp"
 #include "splitter/run_state.hpp"
 

@@ -3,11 +3,11 @@
 // and the STS file on channel 36; twelve output files. The flight date sets the value
 // count of ID 205.
 #include "recio/channel/channel.hpp"
-#include "recio/run/failure_codes.hpp"
+#include "recio/channel/text_field.hpp"
 #include "recio/format/format.hpp"
 #include "recio/free/free_field.hpp"
+#include "recio/run/failure_codes.hpp"
 #include "recio/run/stop.hpp"
-#include "recio/channel/text_field.hpp"
 #include "splitter/formats.hpp"
 #include "splitter/help_texts.hpp"
 #include "splitter/run_state.hpp"

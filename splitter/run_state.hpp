@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "recio/channel/text_field.hpp"
 #include "recio/format/format.hpp"
 #include "recio/items.hpp"
-#include "recio/channel/text_field.hpp"
 #include "splitter/edition.hpp"
 #include "splitter/line_decode.hpp"
 

@@ -13,12 +13,12 @@
 #include <memory>
 #include <vector>
 
-#include "recio/run/failure_codes.hpp"
 #include "recio/channel/line_ends.hpp"
 #include "recio/channel/line_reader.hpp"
-#include "recio/run/stop.hpp"
 #include "recio/channel/text_field.hpp"
 #include "recio/channel/write_fully.hpp"
+#include "recio/run/failure_codes.hpp"
+#include "recio/run/stop.hpp"
 
 namespace recio {
 

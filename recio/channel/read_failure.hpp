@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "recio/run/failure_codes.hpp"
 #include "recio/items.hpp"
+#include "recio/run/failure_codes.hpp"
 #include "recio/run/stop.hpp"
 
 namespace recio::detail {

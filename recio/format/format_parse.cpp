@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "recio/run/failure_codes.hpp"
 #include "recio/format/format.hpp"
 #include "recio/format/format_plan.hpp"
+#include "recio/run/failure_codes.hpp"
 #include "recio/run/stop.hpp"
 
 namespace recio {

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "recio/channel/channel.hpp"
+#include "recio/channel/read_failure.hpp"
 #include "recio/format/format.hpp"
 #include "recio/format/format_cursor.hpp"
 #include "recio/number/number_parse.hpp"
-#include "recio/channel/read_failure.hpp"
 
 namespace recio {
 

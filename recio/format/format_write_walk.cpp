@@ -5,9 +5,9 @@
 #include <string>
 
 #include "recio/channel/channel.hpp"
-#include "recio/run/failure_codes.hpp"
 #include "recio/format/format_cursor.hpp"
 #include "recio/number/number_edit.hpp"
+#include "recio/run/failure_codes.hpp"
 #include "recio/run/stop.hpp"
 
 namespace recio::detail {

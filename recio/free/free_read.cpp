@@ -9,11 +9,11 @@
 #include <string>
 
 #include "recio/channel/channel.hpp"
-#include "recio/run/failure_codes.hpp"
+#include "recio/channel/read_failure.hpp"
 #include "recio/free/free_field.hpp"
 #include "recio/number/number_parse.hpp"
 #include "recio/number/number_parse_padded.hpp"
-#include "recio/channel/read_failure.hpp"
+#include "recio/run/failure_codes.hpp"
 
 namespace recio {
 

@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "recio/channel/channel.hpp"
-#include "recio/run/stop_testing.hpp"
 #include "recio/channel/text_field.hpp"
 #include "recio/channel/write_fully.hpp"
+#include "recio/run/stop_testing.hpp"
 
 namespace recio {
 

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "recio/number/digit_tables.hpp"
+#include "recio/channel/text_field.hpp"
 #include "recio/format/field_runs.hpp"
+#include "recio/number/digit_tables.hpp"
 #include "recio/number/number_edit.hpp"
 #include "recio/number/number_edit_exact.hpp"
 #include "recio/number/number_parse.hpp"
 #include "recio/number/number_parse_padded.hpp"
-#include "recio/channel/text_field.hpp"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "recio/channel/channel.hpp"
+#include "recio/channel/text_field.hpp"
 #include "recio/format/field_runs.hpp"
 #include "recio/format/format.hpp"
 #include "recio/format/format_write_walk.hpp"
@@ -21,7 +22,6 @@
 #include "recio/number/number_parse.hpp"
 #include "recio/number/number_parse_padded.hpp"
 #include "recio/run/stop_testing.hpp"
-#include "recio/channel/text_field.hpp"
 #include "support/records.hpp"
 #include "support/run_program.hpp"
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "recio/channel/channel.hpp"
+#include "recio/channel/text_field.hpp"
 #include "recio/run/stop.hpp"
 #include "recio/run/stop_testing.hpp"
-#include "recio/channel/text_field.hpp"
 #include "splitter/formats.hpp"
 #include "support/records.hpp"
 #include "support/run_program.hpp"
