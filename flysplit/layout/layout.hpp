@@ -36,6 +36,20 @@ struct ColumnMeta {
     std::string cell_methods;
     std::string logger_units;  // a logger's unit that could not be mapped to UDUNITS-2
     bool record = false;       // a table file's record number: a whole number on every row
+    // The type of the input's own numbers, where the input has types (binary table files):
+    // an output that keeps types stores the column in it. Values are doubles otherwise.
+    enum class Storage : std::uint8_t {
+        real64,
+        real32,
+        boolean,
+        int8,
+        uint8,
+        int16,
+        uint16,
+        int32,
+        uint32
+    };
+    Storage storage = Storage::real64;
 
     // Whether a layout's column entry gives any of it (an entry with only a name does not).
     bool described() const {

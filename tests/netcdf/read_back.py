@@ -5,7 +5,8 @@ tables of the same run and with values computed here.
   read_back.py DIR STEM CHECKS.json
 
 DIR holds <STEM>.nc, <STEM>_<array>.csv and the input in.dat; CHECKS.json says what else
-to expect (see the test that writes it). Exit 0 when everything holds; each fault on
+to expect (see the tests that write it): raw values, decoded values, attributes, variables'
+types ("f4", "i2", ...), variables netCDF4 masks no value of, the log. Exit 0 when everything holds; each fault on
 standard error.
 """
 import csv
@@ -28,9 +29,10 @@ def fault(what):
 
 
 def iso(t):
-    """datetime64 to the CSV's ISO 8601 text."""
-    dt = datetime.datetime(1970, 1, 1) + datetime.timedelta(
-        microseconds=int(t.astype("datetime64[us]").astype(np.int64)))
+    """datetime64 to the CSV's ISO 8601 text, to the nearest microsecond (seconds since 1970
+    in a double are a fraction of a microsecond off a millisecond)."""
+    ns = int(t.astype("datetime64[ns]").astype(np.int64))
+    dt = datetime.datetime(1970, 1, 1) + datetime.timedelta(microseconds=round(ns / 1000))
     s = dt.strftime("%Y-%m-%dT%H:%M:%S")
     if dt.microsecond:
         s += ("%.6f" % (dt.microsecond / 1e6))[1:].rstrip("0")
@@ -54,8 +56,23 @@ def compare_with_csv(ds, folder, stem, array):
         if var not in ds:
             continue  # status bits are one flag variable
         values = ds[var].values
+        if values.dtype == object:  # text
+            for i, r in enumerate(rows):
+                if str(values[i]) != r[c]:
+                    fault(f"{var}[{i}]: {values[i]!r} for the CSV's {r[c]!r}")
+            continue
+        if np.issubdtype(values.dtype, np.datetime64):
+            for i, r in enumerate(rows):
+                got = "" if np.isnat(values[i]) else iso(values[i])
+                if got != r[c]:
+                    fault(f"{var}[{i}]: {got} for the CSV's {r[c]!r}")
+            continue
+        # A float variable holds the nearest float to the CSV's text (its shortest).
+        single = values.dtype == np.float32
         for i, r in enumerate(rows):
             want = float(r[c]) if r[c] else math.nan
+            if single:
+                want = float(np.float32(want))
             got = float(values[i])
             if not (got == want or (math.isnan(got) and math.isnan(want))):
                 fault(f"{var}[{i}]: {got} for the CSV's {r[c]!r}")
@@ -93,6 +110,15 @@ def main():
             got = got.tolist() if hasattr(got, "tolist") else got
             if got != want:
                 fault(f"{var or 'global'}:{key} is {got!r}, not {want!r}")
+    for var, dtype in checks.get("types", {}).items():
+        if raw[var].dtype.str[1:] != dtype:
+            fault(f"{var} is of type {raw[var].dtype.str[1:]}, not {dtype}")
+    masked = netCDF4.Dataset(path)
+    for var in checks.get("unmasked", []):
+        n = int(np.ma.count_masked(masked[var][:]))
+        if n:
+            fault(f"{var}: netCDF4 masks {n} values")
+    masked.close()
     for var in checks.get("absent", []):
         if var in raw.variables:
             fault(f"{var} should not be in the file")

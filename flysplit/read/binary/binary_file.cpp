@@ -83,7 +83,7 @@ void BinarySource::record(Unit& u, const BinaryDecoded& d) {
         return;
     }
     take_row(u, d.time, std::span<const TableWarning>(v.warnings.data(), v.count), d.cells, d.texts,
-             {});
+             d.sentinel);
 }
 
 }  // namespace

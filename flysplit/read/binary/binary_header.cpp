@@ -254,11 +254,10 @@ std::optional<BinaryKind> binary_kind_of(std::string_view first_bytes) {
 
 TableShape BinaryHeader::shape() const {
     TableShape s;
-    for (int src : source) {
-        s.kinds.push_back(src == kFrameTime ? ColumnMeta::Kind::timestamp
-                          : src == kFrameRecord
-                              ? ColumnMeta::Kind::number
-                              : column_kind_of(types[static_cast<std::size_t>(src)]));
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        const std::optional<FieldType> type = table_field_type(i);
+        s.kinds.push_back(!type ? ColumnMeta::Kind::timestamp : column_kind_of(*type));
+        s.storage.push_back(!type ? ColumnMeta::Storage::real64 : storage_of(*type));
     }
     // The time column itself is no value; its kind is not read.
     if (framed() && interval_ns > 0) s.median_interval = static_cast<double>(interval_ns) / 1e9;

@@ -140,6 +140,7 @@ const BinaryDecoded* BinaryTableReader::emit_fault() {
     out_.record.reset();
     out_.cells = {};
     out_.texts = {};
+    out_.sentinel = {};
     return &out_;
 }
 
@@ -150,6 +151,7 @@ const BinaryDecoded* BinaryTableReader::emit_row(const std::uint8_t* rec, std::u
     out_.detail.clear();
     out_.cells = decoder_.cells();
     out_.texts = decoder_.texts();
+    out_.sentinel = decoder_.sentinel();
     ++counts_.records;
     return &out_;
 }

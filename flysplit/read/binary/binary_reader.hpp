@@ -41,6 +41,7 @@ struct BinaryDecoded {
     std::optional<std::int64_t> record;  // a row's record number, where the file gives one
     std::span<const double> cells;       // as columns_of() names them; NaN: empty
     std::span<const std::string_view> texts;  // one per cell; empty: none
+    std::span<const std::uint8_t> sentinel;   // one per cell: 0, or which sentinel it was
 };
 
 // What a reading found, for the file's verdict ("22 of 278 frames not written by this

@@ -81,4 +81,21 @@ ColumnMeta::Kind column_kind_of(const FieldType& t) {
     }
 }
 
+ColumnMeta::Storage storage_of(const FieldType& t) {
+    using S = ColumnMeta::Storage;
+    switch (t.encoding) {
+        case Encoding::float32:
+        case Encoding::fp2:
+            return S::real32;
+        case Encoding::boolean:
+            return S::boolean;
+        case Encoding::integer:
+            if (t.size == 1) return t.is_signed ? S::int8 : S::uint8;
+            if (t.size == 2) return t.is_signed ? S::int16 : S::uint16;
+            return t.is_signed ? S::int32 : S::uint32;
+        default:
+            return S::real64;
+    }
+}
+
 }  // namespace flysplit

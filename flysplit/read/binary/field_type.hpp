@@ -47,4 +47,8 @@ std::optional<FieldType> field_type_of(std::string_view word);
 // sec_nano, a number for the others.
 ColumnMeta::Kind column_kind_of(const FieldType& t);
 
+// How an output that keeps types stores a number of this type: FP2 and IEEE4 as 32-bit
+// floats, IEEE8 as doubles, booleans as -1/0, integers by their size and sign.
+ColumnMeta::Storage storage_of(const FieldType& t);
+
 }  // namespace flysplit

@@ -1,5 +1,6 @@
 #include "flysplit/read/binary/record_decoder.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <limits>
 
@@ -37,12 +38,15 @@ RecordDecoder::RecordDecoder(const BinaryHeader& h, const ArrayLayout& a,
             p.type = h.types[static_cast<std::size_t>(src)];
             p.at = h.offsets[static_cast<std::size_t>(src)];
         }
+        const auto value = static_cast<std::size_t>(c.position - 1);
+        p.record = p.frame_record || (value < a.column_meta.size() && a.column_meta[value].record);
         p.as_written = c.kind != Column::value || c.factor == 1.0;
         p.factor = c.factor;
         plans_.push_back(p);
     }
     cells_.assign(plans_.size(), kEmpty);
     texts_.assign(plans_.size(), {});
+    sentinel_.assign(plans_.size(), 0);
     room_.assign(plans_.size() * kRoom, '\0');
 }
 
@@ -52,6 +56,7 @@ void RecordDecoder::decode(const std::uint8_t* rec, std::int64_t record) {
         const std::uint8_t* at = rec + p.at;
         cells_[i] = kEmpty;
         texts_[i] = {};
+        sentinel_[i] = 0;
         if (p.frame_record) {
             char* room = room_.data() + i * kRoom;
             texts_[i] = {room, static_cast<std::size_t>(
@@ -78,13 +83,14 @@ void RecordDecoder::decode(const std::uint8_t* rec, std::int64_t record) {
 // A number as the table file decoder keeps it: a sentinel is an empty cell, a calibrated
 // value has no text of its own.
 void RecordDecoder::number(std::size_t i, double v) {
-    for (double s : sentinels_) {
-        if (v == s) {
-            texts_[i] = {};
-            return;
-        }
-    }
     const Plan& p = plans_[i];
+    for (std::size_t s = 0; s < sentinels_.size() && !p.record; ++s) {
+        if (v != sentinels_[s]) continue;
+        // Which sentinel stays known: the first is a missing value, the others over range.
+        sentinel_[i] = static_cast<std::uint8_t>(std::min<std::size_t>(s + 1, 255));
+        texts_[i] = {};
+        return;
+    }
     if (p.as_written) {
         cells_[i] = v;
     } else {

@@ -105,6 +105,7 @@ ArrayLayout table_array(const TableHeader& h, const TableShape& shape, const std
         if (time && i == *time) continue;
         ColumnMeta m;
         m.kind = i < shape.kinds.size() ? shape.kinds[i] : ColumnMeta::Kind::number;
+        if (i < shape.storage.size()) m.storage = shape.storage[i];
         std::string column;
         if (record && i == *record) {
             column = "record";
@@ -153,6 +154,9 @@ bool apply_table_entry(ArrayLayout& a, const ArrayLayout& entry) {
     }
     a.sentinels = entry.sentinels;
     a.factors = entry.factors;
+    for (std::size_t i = 0; i < a.factors.size() && i < a.column_meta.size(); ++i) {
+        if (a.factors[i] != 1.0) a.column_meta[i].storage = ColumnMeta::Storage::real64;
+    }
     a.keep_raw = entry.keep_raw;
     a.qc = entry.qc;
     check_tested_columns(a, entry.table);

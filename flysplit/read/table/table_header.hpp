@@ -52,6 +52,8 @@ TableHeader parse_table_header(const std::array<std::string, kTableHeaderLines>&
 // What reading the data found: the kind of each field, the median time step (seconds).
 struct TableShape {
     std::vector<ColumnMeta::Kind> kinds;  // one per field
+    // One per field, or empty: every number a double.
+    std::vector<ColumnMeta::Storage> storage;
     std::optional<double> median_interval;
 };
 
@@ -63,9 +65,10 @@ ArrayLayout table_array(const TableHeader& h, const TableShape& shape, const std
 
 // A layout's entry for the table laid over the header's array: column names, and units,
 // long_name, standard_name, cell_methods where the entry gives them; sentinels, calibration
-// and quality tests (the output name is the caller's). False (and `a` untouched) when the
-// entry names a different number of columns. A tested column the table does not have, or
-// one of text or times, is a layout error (Failure, kUsageFailure) at the entry's line.
+// (a calibrated column is stored as doubles) and quality tests (the output name is the caller's).
+// False (and `a` untouched) when the entry names a different number of columns. A tested column the
+// table does not have, or one of text or times, is a layout error (Failure, kUsageFailure) at the
+// entry's line.
 bool apply_table_entry(ArrayLayout& a, const ArrayLayout& entry);
 
 }  // namespace flysplit

@@ -128,7 +128,12 @@ void NetcdfFile::text(int var, const std::string& name, std::string_view value) 
 }
 
 void NetcdfFile::doubles(int var, const std::string& name, std::span<const double> values) {
-    check(nc_put_att_double(ncid_, var, name.c_str(), NC_DOUBLE, values.size(), values.data()),
+    doubles(var, name, NC_DOUBLE, values);
+}
+
+void NetcdfFile::doubles(int var, const std::string& name, int type,
+                         std::span<const double> values) {
+    check(nc_put_att_double(ncid_, var, name.c_str(), type, values.size(), values.data()),
           "attribute " + name);
 }
 
@@ -170,6 +175,11 @@ void NetcdfFile::put(int var, std::size_t start, std::span<const char*> values) 
     netcdf_thread_setup();
     std::size_t count = values.size();
     check(nc_put_vara_string(ncid_, var, &start, &count, values.data()), "cannot write");
+}
+
+void NetcdfFile::put_stored(int var, std::size_t start, std::size_t count, const void* values) {
+    netcdf_thread_setup();
+    check(nc_put_vara(ncid_, var, &start, &count, values), "cannot write");
 }
 
 void NetcdfFile::get(int var, std::size_t start, std::span<double> values) const {

@@ -37,6 +37,8 @@ class NetcdfFile {
     // that starts no character as U+FFFD).
     void text(int var, const std::string& name, std::string_view value);
     void doubles(int var, const std::string& name, std::span<const double> values);
+    // Reals as an attribute of `type` (an nc_type: NC_FLOAT for a float variable's fill).
+    void doubles(int var, const std::string& name, int type, std::span<const double> values);
     void ints(int var, const std::string& name, int type, std::span<const std::int64_t> values);
 
     // Data: records [start, start + values.size()) of a one-dimensional variable.
@@ -45,6 +47,8 @@ class NetcdfFile {
     void put(int var, std::size_t start, std::span<const std::int64_t> values);
     void put(int var, std::size_t start, std::span<const signed char> values);
     void put(int var, std::size_t start, std::span<const char*> values);
+    // `count` values in the variable's own type and the machine's byte order.
+    void put_stored(int var, std::size_t start, std::size_t count, const void* values);
     void get(int var, std::size_t start, std::span<double> values) const;
     void put_scalar(int var, double value);
 

@@ -18,6 +18,7 @@
 #include "flysplit/write/netcdf/direct_chunks.hpp"
 #include "flysplit/write/netcdf/netcdf_flags.hpp"
 #include "flysplit/write/netcdf/netcdf_position.hpp"
+#include "flysplit/write/netcdf/number_store.hpp"
 #include "flysplit/write/netcdf/press_crew.hpp"
 #include "flysplit/write/sha256.hpp"
 
@@ -62,14 +63,13 @@ std::size_t chunk_records(const ArrayLayout& a, std::size_t variables, std::uint
 
 // One variable of a table: the cell of the row it takes, and its block of records.
 struct NetcdfVar {
-    enum class Type { real, word, text, record };
+    enum class Type { number, text };
     int id = -1;
     std::string name;
     std::size_t cell = 0;
-    Type type = Type::real;
-    std::vector<double> reals;
-    std::vector<std::int32_t> words;
-    std::vector<std::int64_t> records;
+    Type type = Type::number;
+    std::unique_ptr<NumberStore> store;  // of a number variable; its cells point to it
+    NumberCells cells;
     std::vector<std::string> texts;
     ShuffleChoice* shuffle = nullptr;  // the table's, for a number variable
 };
@@ -87,7 +87,6 @@ struct NetcdfWriter::Table {
     std::uint64_t not_increasing = 0;
     std::uint64_t not_utf8 = 0;  // texts written with U+FFFD in place of bytes
     double last = kNaN;
-    std::int32_t word_fill = NC_FILL_INT;
     std::vector<int> position;           // <name>_latitude ... of a moving position
     std::unique_ptr<NetcdfFlags> flags;  // null: no column flagged
     bool last_timed = false;             // the latest row had a time (and was written)
@@ -146,10 +145,6 @@ void NetcdfWriter::define_table(const ArrayLayout& a) {
     file_.text(t->time, "standard_name", "time");
     file_.text(t->time, "long_name", "time of the rows of array " + a.name);
     file_.text(t->time, "axis", "T");
-    if (!a.sentinels.empty() && a.sentinels.front() == std::trunc(a.sentinels.front()) &&
-        std::abs(a.sentinels.front()) < 2e9) {
-        t->word_fill = static_cast<std::int32_t>(a.sentinels.front());
-    }
     std::size_t value_index = 0;
     for (std::size_t c = 0; c < columns.size(); ++c) {
         const Column& col = columns[c];
@@ -162,6 +157,9 @@ void NetcdfWriter::define_table(const ArrayLayout& a) {
         t->vars.push_back(define_column(*t, col, c, meta));
     }
     define_coordinates(*t);
+    for (NetcdfVar& v : t->vars) {
+        if (v.type == NetcdfVar::Type::number) v.cells.start(t->chunk);
+    }
     t->shuffle = std::make_unique<ShuffleChoice[]>(t->vars.size() + 1);
     for (std::size_t i = 0; i < t->vars.size(); ++i) t->vars[i].shuffle = &t->shuffle[i + 1];
     define_flags(*t, columns);
@@ -220,24 +218,23 @@ NetcdfVar NetcdfWriter::define_column(const Table& t, const Column& col, std::si
         return v;
     }
     if (word) {
-        v.type = NetcdfVar::Type::word;
-        v.id = define(name, NC_INT, t.dim, t.chunk);
+        number_variable(v, t, word_store(a.sentinels));
         describe_word(v.id, t, col, meta);
         return v;
     }
     if (meta != nullptr && meta->record) {
         // A whole number of 0 or more on every row (a line without one is rejected).
-        v.type = NetcdfVar::Type::record;
-        v.id = define(name, NC_INT64, t.dim, t.chunk);
+        number_variable(v, t, record_store());
         file_.text(v.id, "coverage_content_type", "auxiliaryInformation");
         describe(v.id, meta);
         return v;
     }
-    v.id = define(name, NC_DOUBLE, t.dim, t.chunk);
+    // A raw value, before calibration, keeps no type of its own.
+    const bool typed = meta != nullptr && col.kind == Column::value;
     // One fill value: readers mask it alike everywhere; which sentinel a value was is
     // in its quality flags.
-    double fill = a.sentinels.empty() ? kNaN : a.sentinels.front();
-    file_.doubles(v.id, "_FillValue", std::array{fill});
+    number_variable(v, t,
+                    store_for(typed ? meta->storage : ColumnMeta::Storage::real64, a.sentinels));
     file_.text(v.id, "coverage_content_type", "physicalMeasurement");
     if (meta != nullptr && meta->kind == ColumnMeta::Kind::timestamp) {
         file_.text(v.id, "units", kTimeUnits);
@@ -251,11 +248,24 @@ NetcdfVar NetcdfWriter::define_column(const Table& t, const Column& col, std::si
     return v;
 }
 
+// A number variable of `store`'s type, with its fill value.
+void NetcdfWriter::number_variable(NetcdfVar& v, const Table& t, const NumberStore& store) {
+    v.type = NetcdfVar::Type::number;
+    v.store = std::make_unique<NumberStore>(store);
+    v.cells = NumberCells(*v.store);
+    v.id = define(v.name, store.nc_type, t.dim, t.chunk);
+    if (!store.fill_attribute) return;
+    if (store.kind == NumberStore::Kind::integer) {
+        file_.ints(v.id, "_FillValue", store.nc_type, std::array{store.int_fill});
+    } else {
+        file_.doubles(v.id, "_FillValue", store.nc_type, std::array{store.fill});
+    }
+}
+
 // A status word the CF way: one integer with a mask and a meaning per bit.
 void NetcdfWriter::describe_word(int var, const Table& t, const Column& col,
                                  const ColumnMeta* meta) {
     const ArrayLayout& a = *t.array;
-    file_.ints(var, "_FillValue", NC_INT, std::array{std::int64_t{t.word_fill}});
     std::vector<std::int64_t> masks;
     std::string meanings;
     for (int b = 0; b < a.status_bits; ++b) {
@@ -324,29 +334,13 @@ void NetcdfWriter::row(const Row& r) {
     if (!timed_ || time > last_) last_ = time;
     timed_ = true;
     t.times.push_back(time);
-    const std::vector<double>& sentinels = t.array->sentinels;
     for (NetcdfVar& v : t.vars) {
-        double cell = r.cells[v.cell];
-        // Every sentinel as the first: the fill value.
-        const std::uint8_t s = r.sentinel.empty() ? 0 : r.sentinel[v.cell];
-        if (s != 0) cell = sentinels.front();
-        switch (v.type) {
-            case NetcdfVar::Type::real:
-                v.reals.push_back(cell);
-                break;
-            case NetcdfVar::Type::word:
-                v.words.push_back(std::isnan(cell) || std::abs(cell) >= 2e9
-                                      ? t.word_fill
-                                      : static_cast<std::int32_t>(cell));
-                break;
-            case NetcdfVar::Type::text:
-                add_text(t, v, r.texts.empty() ? std::string_view() : r.texts[v.cell]);
-                break;
-            case NetcdfVar::Type::record:
-                // Never empty on a row; the library's default fill, which readers mask, if so.
-                v.records.push_back(std::isnan(cell) ? NC_FILL_INT64
-                                                     : static_cast<std::int64_t>(cell));
-                break;
+        if (v.type == NetcdfVar::Type::text) {
+            add_text(t, v, r.texts.empty() ? std::string_view() : r.texts[v.cell]);
+        } else if (!r.sentinel.empty() && r.sentinel[v.cell] != 0) {
+            v.cells.push_fill();  // every sentinel
+        } else {
+            v.cells.push(r.cells[v.cell]);
         }
     }
     if (t.times.size() == t.chunk) flush(t);
@@ -370,26 +364,16 @@ struct NetcdfWriter::Block {
     std::vector<PressedChunk> pressed;  // of the times, then of each variable
 
     void press(std::size_t i, ChunkPress& press) {
-        std::span<const unsigned char> raw;
-        ShuffleChoice* choice = time_shuffle;
-        std::size_t width = sizeof(double);
         if (i == 0) {
-            raw = bytes_of(times);
-        } else {
-            const NetcdfVar& v = vars[i - 1];
-            choice = v.shuffle;
-            if (v.type == NetcdfVar::Type::real) raw = bytes_of(v.reals);
-            if (v.type == NetcdfVar::Type::word) {
-                raw = bytes_of(v.words);
-                width = sizeof(std::int32_t);
-            }
+            const std::span<const unsigned char> raw{
+                reinterpret_cast<const unsigned char*>(times.data()),
+                times.size() * sizeof(double)};
+            pressed[0] = press.press(raw, sizeof(double), *time_shuffle);
+            return;
         }
-        if (!raw.empty()) pressed[i] = press.press(raw, width, *choice);
-    }
-
-    template <typename T>
-    static std::span<const unsigned char> bytes_of(const std::vector<T>& v) {
-        return {reinterpret_cast<const unsigned char*>(v.data()), v.size() * sizeof(T)};
+        const NetcdfVar& v = vars[i - 1];
+        if (v.type != NetcdfVar::Type::number) return;
+        pressed[i] = press.press(v.cells.bytes(), v.cells.store().width, *v.shuffle);
     }
 };
 
@@ -406,12 +390,12 @@ void NetcdfWriter::flush(Table& t) {
         b.id = v.id;
         b.type = v.type;
         b.shuffle = v.shuffle;
-        b.reals.swap(v.reals);
-        b.words.swap(v.words);
         b.texts.swap(v.texts);
-        b.records.swap(v.records);
-        if (b.type == NetcdfVar::Type::real) b.reals.resize(t.chunk);
-        if (b.type == NetcdfVar::Type::word) b.words.resize(t.chunk);
+        if (b.type == NetcdfVar::Type::number) {
+            std::swap(b.cells, v.cells);
+            v.cells = NumberCells(*v.store);
+            v.cells.start(t.chunk);
+        }
     }
     block->pressed.resize(block->vars.size() + 1);
     auto batch = std::make_shared<PressBatch>(
@@ -436,30 +420,14 @@ void NetcdfWriter::write_block(const Table& t, std::size_t start, const Block& b
     }
     for (std::size_t i = 0; i < block.vars.size(); ++i) {
         const NetcdfVar& v = block.vars[i];
-        switch (v.type) {
-            case NetcdfVar::Type::real:
-                if (chunks_->takes(v.id, sizeof(double), t.chunk)) {
-                    chunks_->write(v.id, start, n, block.pressed[i + 1]);
-                } else {
-                    file_.put(v.id, start, std::span<const double>(v.reals).first(n));
-                }
-                break;
-            case NetcdfVar::Type::word:
-                if (chunks_->takes(v.id, sizeof(std::int32_t), t.chunk)) {
-                    chunks_->write(v.id, start, n, block.pressed[i + 1]);
-                } else {
-                    file_.put(v.id, start, std::span<const std::int32_t>(v.words).first(n));
-                }
-                break;
-            case NetcdfVar::Type::record:
-                file_.put(v.id, start, std::span<const std::int64_t>(v.records));
-                break;
-            case NetcdfVar::Type::text: {
-                std::vector<const char*> p;
-                for (const std::string& s : v.texts) p.push_back(s.c_str());
-                file_.put(v.id, start, std::span<const char*>(p));
-                break;
-            }
+        if (v.type == NetcdfVar::Type::text) {
+            std::vector<const char*> p;
+            for (const std::string& s : v.texts) p.push_back(s.c_str());
+            file_.put(v.id, start, std::span<const char*>(p));
+        } else if (chunks_->takes(v.id, v.cells.store().width, t.chunk)) {
+            chunks_->write(v.id, start, n, block.pressed[i + 1]);
+        } else {
+            file_.put_stored(v.id, start, n, v.cells.bytes().data());
         }
     }
 }

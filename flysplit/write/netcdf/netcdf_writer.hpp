@@ -1,8 +1,9 @@
 // The netCDF writer: <out>/<stem>.nc, one flat CF-1.11 / ACDD-1.3 file. Per array an
 // UNLIMITED dimension with its coordinate variable time_<name> (seconds since 1970, rows
-// without a time left out, rows in input order) and a double variable <name>_<column> per
-// column, every sentinel written as the first, its _FillValue (the quality flags keep them
-// apart, netcdf_flags.hpp); a table file's record number as an integer variable; a status
+// without a time left out, rows in input order) and a variable <name>_<column> per column,
+// double or of the input's own type (number_store.hpp), every sentinel written as the
+// first, its _FillValue (the quality flags keep them apart, netcdf_flags.hpp); a table
+// file's record number as an integer variable; a status
 // word as one integer variable with flag_masks; a fixed or moving position; the run's log
 // along the dimension `log`; global attributes with the inputs' SHA-256 and the run's counts.
 // Rows are written in chunks as they come, so memory does not grow with the input.
@@ -26,6 +27,7 @@ namespace flysplit {
 
 struct Column;
 struct NetcdfVar;
+struct NumberStore;
 class ChunkPress;
 class DirectChunks;
 class PressHelper;
@@ -62,6 +64,7 @@ class NetcdfWriter : public RowSink {
     void define_table(const ArrayLayout& a);
     NetcdfVar define_column(const Table& t, const Column& col, std::size_t cell,
                             const ColumnMeta* meta);
+    void number_variable(NetcdfVar& v, const Table& t, const NumberStore& store);
     void describe_word(int var, const Table& t, const Column& col, const ColumnMeta* meta);
     void define_coordinates(Table& t);
     void define_flags(Table& t, const std::vector<Column>& columns);

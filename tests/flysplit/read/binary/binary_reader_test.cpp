@@ -2,6 +2,8 @@
 // header's faults, and each frame fault (a stamp of another file, the complement stamp,
 // an empty frame, minor frames, a last frame cut short, a ring that wrapped, stale frames)
 // to the rows and faults that come out, in order.
+#include "flysplit/read/binary/binary_reader.hpp"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -14,7 +16,6 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/columns.hpp"
-#include "flysplit/read/binary/binary_reader.hpp"
 #include "flysplit/read/binary/field_value.hpp"
 #include "flysplit/text/float32_text.hpp"
 #include "support/run_program.hpp"
@@ -356,7 +357,29 @@ TEST(FlysplitBinary, ALayoutsCalibrationAndSentinelsApplyAsForTableFiles) {
     EXPECT_EQ(d->texts[0], "") << "a calibrated value has no text of its own";
     EXPECT_TRUE(std::isnan(d->cells[1])) << "a sentinel is an empty cell";
     EXPECT_EQ(d->texts[1], "");
+    EXPECT_EQ(d->sentinel[0], 0);
+    EXPECT_EQ(d->sentinel[1], 1) << "which sentinel it was stays known";
     EXPECT_EQ(reader.next(), nullptr);
+}
+
+TEST(FlysplitBinary, ARecordNumberIsNeverASentinel) {
+    ScratchDir dir("fs_tob_record");
+    const std::string path = (dir / "t.dat").string();
+    std::string bytes = tob1_header({{"RECORD", "ULONG"}, {"b", "LONG"}});
+    put_le(bytes, 6999, 4);
+    put_le(bytes, 6999, 4);
+    write_file(path, bytes);
+    const BinaryHeader h = read_binary_header(path);
+    ArrayLayout a = table_array(h.table, h.shape(), "t", {});
+    a.sentinels = {-6999.0, 6999.0};
+    BinaryTableReader reader(path, h, a, 0);
+    const BinaryDecoded* d = reader.next();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->cells[0], 6999.0);
+    EXPECT_EQ(d->texts[0], "6999");
+    EXPECT_EQ(d->sentinel[0], 0);
+    EXPECT_TRUE(std::isnan(d->cells[1]));
+    EXPECT_EQ(d->sentinel[1], 2) << "over range";
 }
 
 TEST(FlysplitBinary, Float32TextsAreTheShortestThatReadBack) {

@@ -1,6 +1,7 @@
 // flysplit on binary table files end to end: the rows of each real file as those of the
 // vendor converter's table file of it, a file collected twice kept once, every input kind
-// in one run, and a field type that is not known refused before any output.
+// in one run, a field type that is not known refused before any output, and the netCDF
+// values read back.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -71,6 +72,25 @@ TEST(FlysplitBinaryRun, RealFilesGiveTheConvertersRows) {
     EXPECT_EQ(table_rows(dir / "out"), table_rows(dir / "twin"));
 }
 
+// The netCDF file of each real file read back (netCDF4, xarray): its variables of the
+// fields' types, every value that of the CSV table (floats to 32 bits), no value masked
+// but the empty ones.
+TEST(FlysplitBinaryRun, RealFilesNetcdfValuesAreTheCsvs) {
+    const char* const tables[] = {"TOB3_partial", "TOB3_Long", "TOB1_Full"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (real_file_missing(kTobFiles[i][0])) GTEST_SKIP() << "real data missing";
+        ScratchDir dir("fs_tob_nc");
+        fs::copy_file(real_file(kTobFiles[i][0]), dir / "in.dat");
+        write_file(dir / "checks.json", std::string(R"({"arrays": [")") + tables[i] + "\"]}");
+        RunResult r = flysplit(dir, {"--format", "csv,netcdf", "in.dat"});
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        RunResult back = run_program(
+            "/usr/bin/python3", dir.path(), "", {},
+            {std::string(FT_SOURCE_DIR) + "/tests/netcdf/read_back.py", ".", "in", "checks.json"});
+        EXPECT_EQ(back.exit_status, 0) << kTobFiles[i][0] << ": " << back.err;
+    }
+}
+
 // The same file twice: its records once, the second reading's as repeated records.
 TEST(FlysplitBinaryRun, FileCollectedTwiceKeptOnce) {
     if (real_file_missing("tob/TOB3_long19.dat")) GTEST_SKIP() << "real data missing";
@@ -86,10 +106,10 @@ TEST(FlysplitBinaryRun, FileCollectedTwiceKeptOnce) {
 TEST(FlysplitBinaryRun, EveryInputKindInOneRun) {
     if (real_file_missing("tob/TOB1_full9.dat")) GTEST_SKIP() << "real data missing";
     ScratchDir dir("fs_tob_kinds");
-    RunResult r = flysplit(dir, {"-o", "out", "--stem", "all", "--format", "csv,netcdf",
-                                 real_file("cr10x_multi_id_10rows.dat").string(),
-                                 real_file("cr1000_sapflow.dat").string(),
-                                 real_file("tob/TOB1_full9.dat").string()});
+    RunResult r = flysplit(
+        dir, {"-o", "out", "--stem", "all", "--format", "csv,netcdf",
+              real_file("cr10x_multi_id_10rows.dat").string(),
+              real_file("cr1000_sapflow.dat").string(), real_file("tob/TOB1_full9.dat").string()});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     for (const char* table : {"201", "sapflow", "TOB1_Full"}) {
         EXPECT_TRUE(file_exists(dir / ("out/all_" + std::string(table) + ".csv"))) << table;
