@@ -393,6 +393,7 @@ void NetcdfWriter::flush(Table& t) {
         b.texts.swap(v.texts);
         if (b.type == NetcdfVar::Type::number) {
             std::swap(b.cells, v.cells);
+            b.cells.pad();
             v.cells = NumberCells(*v.store);
             v.cells.start(t.chunk);
         }

@@ -11,6 +11,7 @@
 //   BOOL field (-1 or 0)                 -> byte,   _FillValue -127
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -42,19 +43,24 @@ NumberStore word_store(const std::vector<double>& sentinels);
 // A record number: a 64-bit integer on every row; no fill attribute.
 NumberStore record_store();
 
-// A variable's chunk of cells, as the file stores them (native byte order). Room for a
-// whole chunk is made at once: the records not written stay zero, the last chunk's padding.
+// A variable's chunk of cells, as the file stores them (native byte order). Its room grows
+// as cells come, as a vector's would: a chunk is taken whole only when it is full, by then
+// the one before it is mostly written and freed. pad() fills the records not written
+// with zeros (the last chunk's padding).
 class NumberCells {
   public:
     NumberCells() = default;
     explicit NumberCells(const NumberStore& store) : store_(&store) {}
 
     void start(std::size_t records) {
-        bytes_.assign(records * store_->width, 0);
+        room_ = records * store_->width;
+        bytes_.clear();
         size_ = 0;
     }
     void push(double cell) {
-        unsigned char* at = bytes_.data() + size_ * store_->width;
+        const std::size_t used = size_ * store_->width;
+        if (used == bytes_.size()) grow();
+        unsigned char* at = bytes_.data() + used;
         ++size_;
         switch (store_->kind) {
             case NumberStore::Kind::real64:
@@ -78,15 +84,19 @@ class NumberCells {
             push(store_->fill);
         }
     }
+    void pad() { bytes_.resize(room_); }
     std::size_t size() const { return size_; }
+    // The cells' bytes; after pad(), the whole chunk's.
     std::span<const unsigned char> bytes() const { return bytes_; }
     const NumberStore& store() const { return *store_; }
 
   private:
     void put_integer(unsigned char* at, double cell) const;
+    void grow() { bytes_.resize(std::min(room_, std::max<std::size_t>(4096, 2 * bytes_.size()))); }
 
     const NumberStore* store_ = nullptr;
-    std::vector<unsigned char> bytes_;
+    std::vector<unsigned char> bytes_;  // its size: the room made so far
+    std::size_t room_ = 0;
     std::size_t size_ = 0;
 };
 

@@ -61,6 +61,7 @@ TEST(NumberStore, CellsAreTheBytesOfTheStoredType) {
     c.push(NAN);
     c.push(40000);
     c.push_fill();
+    c.pad();
     std::vector<std::int16_t> got(5);
     ASSERT_EQ(c.bytes().size(), 10u);
     std::memcpy(got.data(), c.bytes().data(), 10);
