@@ -450,6 +450,8 @@ void NetcdfWriter::finish() {
     worker_->post(log_->take());
     // The second view of the file closes before the library reads it back and closes it.
     worker_->post([this] { chunks_->close(); });
+    // Read while the last chunks are compressed and written.
+    source_ = source_attribute();
     worker_->drain();
     write_position();
     write_global_attributes();
@@ -487,6 +489,26 @@ void NetcdfWriter::write_position() {
     }
 }
 
+// The inputs, each with its SHA-256 where it can be read again.
+std::string NetcdfWriter::source_attribute() const {
+    std::string source = "flysplit from";
+    for (const std::string& in : run_.inputs) {
+        // What can be read only once (standard input, a pipe) cannot be hashed afterwards.
+        std::error_code ec;
+        bool again = in != "-" && std::filesystem::is_regular_file(in, ec);
+        source += ' ';
+        source += input_name(in);
+        if (again) {
+            source += " (SHA-256 ";
+            source += sha256_of_file(in);
+            source += ')';
+        } else {
+            source += " (read once: no SHA-256)";
+        }
+    }
+    return source;
+}
+
 void NetcdfWriter::write_global_attributes() {
     file_.text(NC_GLOBAL, "Conventions", "CF-1.11 ACDD-1.3");
     if (layout_.position) {
@@ -504,22 +526,7 @@ void NetcdfWriter::write_global_attributes() {
     }
     const std::string created = iso_now(run_.started);
     file_.text(NC_GLOBAL, "history", created + " " + run_.command_line);
-    std::string source = "flysplit from";
-    for (const std::string& in : run_.inputs) {
-        // What can be read only once (standard input, a pipe) cannot be hashed afterwards.
-        std::error_code ec;
-        bool again = in != "-" && std::filesystem::is_regular_file(in, ec);
-        source += ' ';
-        source += input_name(in);
-        if (again) {
-            source += " (SHA-256 ";
-            source += sha256_of_file(in);
-            source += ')';
-        } else {
-            source += " (read once: no SHA-256)";
-        }
-    }
-    file_.text(NC_GLOBAL, "source", source);
+    file_.text(NC_GLOBAL, "source", source_);
     file_.text(NC_GLOBAL, "date_created", created);
     if (timed_) {
         file_.text(NC_GLOBAL, "time_coverage_start", iso_utc(first_));

@@ -75,6 +75,7 @@ class NetcdfWriter : public RowSink {
     void flush(Table& t);
     void write_block(const Table& t, std::size_t start, const Block& block);
     void write_position();
+    std::string source_attribute() const;
     void write_global_attributes();
 
     const Layout& layout_;
@@ -92,6 +93,7 @@ class NetcdfWriter : public RowSink {
     std::uint64_t rows_ = 0;
     double first_ = 0.0, last_ = 0.0;  // the time coverage, when any row was timed
     bool timed_ = false;
+    std::string source_;  // the `source` attribute
 };
 
 }  // namespace flysplit
