@@ -10,6 +10,7 @@
 
 #include "support/real_data.hpp"
 #include "support/run_program.hpp"
+#include "support/tob_writer.hpp"
 
 using namespace testsupport;
 
@@ -212,6 +213,60 @@ TEST(FlysplitQcRun, TableFileFlagsAndItsRecordNumbers) {
     EXPECT_NE(nc_type.out.find("int64 met_record(time_met)"), std::string::npos) << nc_type.out;
     RunResult opens = script(dir, "opens.py", {"in.nc"});
     EXPECT_EQ(opens.exit_status, 0) << "opened with warnings as errors: " << opens.err;
+}
+
+// The same table as a binary file: its sentinels told apart, its record 6999 a record, its
+// float column a float variable with the same flags.
+TEST(FlysplitQcRun, BinaryTableFileFlagsAsItsTextTwin) {
+    ScratchDir dir("qc_binary");
+    std::string file = tob1_header({{"SECONDS", "ULONG"},
+                                    {"NANOSECONDS", "ULONG"},
+                                    {"RECORD", "ULONG"},
+                                    {"x", "IEEE4", "mV", "Avg"},
+                                    {"y", "LONG", "mV", "Avg"},
+                                    {"z", "FP2", "mV", "Avg"}});
+    struct Record {
+        std::uint32_t record, x;  // x: a float's bits
+        std::int32_t y;
+    };
+    const Record records[] = {
+        {6999, 0x40A00000, 1},      // 5
+        {7000, 0x41300000, 1},      // 11: suspect
+        {7001, 0x45DAB800, -6999},  // 6999: over range; y missing
+        {7002, 0x7FC00000, 2},      // NaN: missing
+    };
+    std::uint32_t seconds = 1078100100;  // 2024-03-01 00:15:00, since 1990
+    for (const Record& r : records) {
+        put_le(file, seconds, 4);
+        put_le(file, 0, 4);
+        put_le(file, r.record, 4);
+        put_le(file, r.x, 4);
+        put_le(file, static_cast<std::uint32_t>(r.y), 4);
+        put_be(file, 0x0000, 2);
+        seconds += 900;
+    }
+    write_file(dir / "in.dat", file);
+    std::string layout = kTableLayout;
+    layout.replace(layout.find("[met]"), 5, "[tb]");
+    layout.replace(layout.find("[met.qc]"), 8, "[tb.qc]");
+    write_file(dir / "layout.toml", layout);
+    write_file(dir / "checks.json", R"({
+  "arrays": ["tb"],
+  "types": {"tb_x": "f4", "tb_y": "i4", "tb_record": "i8"},
+  "raw": {"tb_record": [6999, 7000, 7001, 7002], "tb_x_qc": [1, 3, 4, 9],
+          "tb_x_qc_sentinel": [1, 1, 4, 9], "tb_y_qc_sentinel": [1, 1, 9, 1],
+          "tb_y": [1, 1, -6999, 2]},
+  "attributes": {"tb_x": {"_FillValue": -6999.0}, "tb_y": {"_FillValue": -6999}}
+})");
+    RunResult r = flysplit(dir, {"--layout", "layout.toml", "--format", "csv,netcdf", "in.dat"});
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string tb = read_file(dir / "in_tb.csv");
+    EXPECT_EQ(csv_column(tb, "x_qc"), (std::vector<std::string>{"1", "3", "4", "9"}));
+    EXPECT_EQ(csv_column(tb, "record"), (std::vector<std::string>{"6999", "7000", "7001", "7002"}));
+    EXPECT_NE(r.out.find("  table tb y: 3/0/0/0/1; sentinel 3/0/0/0/1\n"), std::string::npos)
+        << r.out;
+    RunResult back = script(dir, "read_back.py", {".", "in", "checks.json"});
+    EXPECT_EQ(back.exit_status, 0) << back.err << back.out;
 }
 
 // Without tests, sentinel flags are written to netCDF alone: a CSV run flags nothing, and its
