@@ -121,6 +121,16 @@ bool takes_item(const std::vector<PlanStep>& pass) {
     return false;
 }
 
+// Gives each lone Iw or Fw.d field of the pass a memo of its own.
+void add_memos(std::vector<PlanStep>& pass, std::vector<FieldMemo>& memos) {
+    for (PlanStep& s : pass) {
+        const bool edits = s.kind == PlanStep::Kind::iw || s.kind == PlanStep::Kind::fwd;
+        if (!edits || s.count != 1 || s.width == 0 || s.width > kMaxMemoWidth) continue;
+        memos.emplace_back();
+        s.memo = static_cast<std::uint32_t>(memos.size());
+    }
+}
+
 }  // namespace
 
 std::shared_ptr<const FormatPlan> plan_format(const Format& format) {
@@ -132,6 +142,8 @@ std::shared_ptr<const FormatPlan> plan_format(const Format& format) {
     if (!planner.lay_out(format.reversion_point(), els.size(), plan->again)) return nullptr;
     plan->first_takes_item = takes_item(plan->first);
     plan->again_takes_item = takes_item(plan->again);
+    add_memos(plan->first, plan->memos);
+    add_memos(plan->again, plan->memos);
     return plan;
 }
 

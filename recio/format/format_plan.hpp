@@ -7,6 +7,9 @@
 //   "(F10.1,2X,I3,(3F10.2,1X))"  first: F10.1, I3 after 2, 3 F10.2 10 apart
 //                                again: 3 F10.2 10 apart
 //   "(F5.2,1X,(3(I1,1X)))"       first: F5.2, 3 I1 after 1, 2 apart
+// A lone Iw or Fw.d field keeps the last text it was edited to, with the value it was
+// edited from: records that repeat a value of the record before (clock columns, mostly)
+// take the text again instead of editing it anew.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +36,18 @@ struct PlanStep {
     std::uint32_t count = 1;  // fields of a run of Iw, Fw.d or Aw
     std::uint32_t pitch = 0;  // columns from one field of a run to the next
     RunEdit edit = nullptr;   // the run edit chosen for the descriptor, w and d
+    std::uint32_t memo = 0;   // index + 1 of the field's memo in FormatPlan::memos; 0: none
+};
+
+// The widest field a memo holds.
+inline constexpr std::uint32_t kMaxMemoWidth = 16;
+
+// The text a lone field was last edited to, and the bits of the value it came from (of the
+// real, or of the integer).
+struct FieldMemo {
+    bool filled = false;
+    std::uint64_t value = 0;
+    char text[kMaxMemoWidth] = {};
 };
 
 struct FormatPlan {
@@ -41,6 +56,8 @@ struct FormatPlan {
     bool first_takes_item = false;
     bool again_takes_item = false;
     std::string texts;  // the literals, one after the other
+    // Written by every write with the format: one run, one thread, like the record buffer.
+    mutable std::vector<FieldMemo> memos;
 };
 
 // Passes of more fields and literals than this are not laid out: such a format is written

@@ -1,5 +1,6 @@
 // Formatted writing: items edited into fixed-column records by the format's plan.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "recio/channel/channel.hpp"
@@ -7,6 +8,7 @@
 #include "recio/format/format.hpp"
 #include "recio/format/format_plan.hpp"
 #include "recio/format/format_write_walk.hpp"
+#include "recio/number/number_edit_fast.hpp"
 
 namespace recio {
 
@@ -50,6 +52,33 @@ void edit_run(detail::OutRecord& rec, const PlanStep& s, const OutItem* items, s
     rec.took(n, s.width, s.pitch);
 }
 
+// A lone Iw or Fw.d field with a memo: the memo's text when the item has the value it was
+// made from, else the field edited, and kept. Items of the wrong kind and fields past the
+// record length fail as edit_run fails.
+void edit_lone_field(detail::OutRecord& rec, const detail::FormatPlan& plan, const PlanStep& s,
+                     const OutItem& item) {
+    const bool real = s.kind == PlanStep::Kind::fwd;
+    if (item.kind != (real ? ItemKind::real : ItemKind::integer) ||
+        rec.fitting(1, s.width, s.pitch) == 0) {
+        edit_run(rec, s, &item, 1);
+        return;
+    }
+    detail::FieldMemo& m = plan.memos[s.memo - 1];
+    const std::uint64_t value =
+        real ? std::bit_cast<std::uint64_t>(item.real) : static_cast<std::uint32_t>(item.integer);
+    const int w = static_cast<int>(s.width);
+    char* out = rec.at();
+    if (m.filled && m.value == value) {
+        detail::copy_short(out, m.text, w);
+    } else {
+        s.edit(&item, 1, w, s.d, s.pitch, out);
+        detail::copy_short(m.text, out, w);
+        m.value = value;
+        m.filled = true;
+    }
+    rec.took(1, s.width, s.pitch);
+}
+
 // Runs one pass of the plan from item `next` on. True when a data step found no item
 // left: the statement ends there.
 bool run_pass(detail::OutRecord& rec, const detail::FormatPlan& plan,
@@ -67,6 +96,8 @@ bool run_pass(detail::OutRecord& rec, const detail::FormatPlan& plan,
             const OutItem& item = items[next];
             if (item.kind != ItemKind::text) detail::wrong_item(Format::Op::a, rec.unit());
             std::memcpy(rec.field(item.text.size()), item.text.data(), item.text.size());
+        } else if (s.memo != 0 && n == 1) {
+            edit_lone_field(rec, plan, s, items[next]);
         } else {
             edit_run(rec, s, items.data() + next, n);
         }
