@@ -173,20 +173,40 @@ inline bool fixed_one_pair(std::uint64_t q, bool sign, char* out) {
     return true;
 }
 
-// An integer part below 10^4 (two pairs), with room for it and a sign: kPoint >= 5.
+// The texts of 0..9999 right-justified in four columns, leading zeros as blanks, the
+// first column in the lowest byte: an integer part of up to four digits with one load.
+//   7 -> "   7"   42 -> "  42"   1234 -> "1234"   0 -> "   0"
+inline constexpr auto kFourColumns = [] {
+    std::array<std::uint32_t, 10000> t{};
+    for (std::uint32_t i = 0; i < t.size(); ++i) {
+        std::uint32_t text = 0;
+        std::uint32_t rest = i;
+        for (int col = 3; col >= 0; --col) {
+            const bool blank = rest == 0 && col < 3;
+            text |= static_cast<std::uint32_t>(blank ? ' ' : '0' + rest % 10) << (8 * col);
+            rest /= 10;
+        }
+        t[i] = text;
+    }
+    return t;
+}();
+
+// An integer part below 10^4 in the four columns before the point, with room for it and a
+// sign: kPoint >= 5. The sign goes in the column before the first digit, a blank when
+// there is none: the field is written without a branch on the sign.
 template <int kW, int kD>
 inline void fixed_two_pairs(std::uint64_t q, bool sign, char* out) {
     constexpr int kPoint = kW - kD - 1;
     static_assert(kPoint >= 5);
-    const auto int_part = static_cast<std::uint32_t>(q / kPow10[kD]);
-    const std::uint32_t high = int_part / 100;
-    const std::uint32_t low = int_part - high * 100;
+    const auto small = static_cast<std::uint32_t>(q);  // q < 10^4 * 10^kD < 2^32
+    const std::uint32_t int_part = small / static_cast<std::uint32_t>(kPow10[kD]);
+    const std::uint32_t text = kFourColumns[int_part];
     std::memset(out, ' ', kPoint - 4);
-    std::memcpy(out + kPoint - 4, kHighPairs.data() + 2 * high, 2);
-    const char* low_pairs = high == 0 ? kLonePairs.data() : kDigitPairs;
-    std::memcpy(out + kPoint - 2, low_pairs + 2 * low, 2);
+    std::memcpy(out + kPoint - 4, &text, 4);
     put_point<kD, kPoint>(q, int_part, out);
-    if (sign) out[sign_column<kPoint>(int_part)] = '-';
+    // The blanks before the first digit: the bytes of text that equal ' '.
+    const int lead = std::countr_zero(text ^ 0x20202020U) / 8;
+    out[kPoint - 5 + lead] = sign ? '-' : ' ';
 }
 
 // An integer part below 10^6 (three pairs), with room for it and a sign: kPoint >= 7.
