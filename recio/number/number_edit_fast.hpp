@@ -5,8 +5,8 @@
 // then the integer digits as one eight-byte word (leading zeros turned to blanks, the
 // sign in the blank before the first digit), then for Fw.d the point and the decimals.
 // Fields of known w and d whose integer part has at most six digits are written in place
-// instead, from four-column texts (up to four digits) or two-digit texts. A field that would need asterisks, or a 0 dropped before
-// the point, goes to the general edit (number_edit_exact.hpp).
+// instead, from four-column texts (up to four digits) or two-digit texts. A field that would need
+// asterisks, or a 0 dropped before the point, goes to the general edit (number_edit_exact.hpp).
 #pragma once
 
 #include <array>
@@ -73,11 +73,14 @@ template <int kD>
 inline bool scaled_magnitude(std::uint64_t bits, std::uint64_t& q) {
     static_assert(kD >= 0 && kD <= 3);
     constexpr std::uint64_t kBias = 1023;
+    constexpr std::uint64_t kLow = (kBias - 12) << 52;
+    constexpr std::uint64_t kHigh = (kBias + 24) << 52;
     const std::uint64_t magnitude = bits & ~(std::uint64_t{1} << 63);
-    // 2^24 > 10^7.
-    if (magnitude >= (kBias + 24) << 52) return false;
-    // Below 2^-12 (subnormals and zero included) |value| * 10^3 is below one half.
-    if (magnitude < (kBias - 12) << 52) {
+    // One comparison for the common values, 2^-12 <= |value| < 2^24.
+    if (magnitude - kLow >= kHigh - kLow) [[unlikely]] {
+        // 2^24 > 10^7: such fields are the general edit's.
+        if (magnitude >= kHigh) return false;
+        // Below 2^-12 (subnormals and zero included) |value| * 10^3 is below one half.
         q = 0;
         return true;
     }
@@ -202,19 +205,20 @@ template <int kW, int kD>
 inline void fixed_four_columns(std::uint64_t q, bool sign, char* out) {
     constexpr int kPoint = kW - kD - 1;
     static_assert(kPoint >= 5);
+    constexpr auto kScale = static_cast<std::uint32_t>(kPow10[kD]);
     const auto small = static_cast<std::uint32_t>(q);  // q < 10^4 * 10^kD < 2^32
-    const std::uint32_t int_part = small / static_cast<std::uint32_t>(kPow10[kD]);
+    const std::uint32_t int_part = small / kScale;
+    const std::uint32_t frac = small - int_part * kScale;
     const std::uint32_t text = kFourColumns[int_part];
     if constexpr (kPoint >= 7) {
         // "   tttt." in one word; the sign turns the blank before the first digit to '-'
-        // (' ' | 0x0D).
+        // (' ' | 0x0D). The last column of text is a digit, never a blank.
         if constexpr (kPoint > 7) std::memset(out, ' ', kPoint - 7);
-        const int lead_bits = std::countr_zero(text ^ 0x20202020U) & ~7;
+        const int lead_bits = std::countr_zero((text ^ 0x20202020U) | 0x01000000U) & ~7;
         const std::uint64_t minus = std::uint64_t{sign ? 0x0DU : 0U} << (16 + lead_bits);
         const std::uint64_t word = (std::uint64_t{text} << 24) | 0x2E00000000202020ULL | minus;
         std::memcpy(out + kPoint - 7, &word, 8);
-        put_decimals<kD>(small - int_part * static_cast<std::uint32_t>(kPow10[kD]),
-                         out + kPoint + 1);
+        put_decimals<kD>(frac, out + kPoint + 1);
     } else {
         std::memset(out, ' ', kPoint - 4);
         std::memcpy(out + kPoint - 4, &text, 4);
