@@ -52,14 +52,16 @@ bool plain_number(const InItem& item, const char*& p, const char* end) {
 // Items from `i` on, p at the value of item i, while each value is a plain number. Returns
 // how many items were read; p is after the last value read and its separator, unless every
 // item was read.
-std::size_t plain_numbers(std::span<const InItem> items, std::size_t i, const char*& p,
+std::size_t plain_numbers(std::span<const InItem> items, std::size_t i, const char*& at,
                           const char* end) {
+    const char* p = at;  // in a register, not through the reference
     while (i < items.size()) {
         p = past_blanks(p, end);
         if (p == end || !plain_number(items[i], p, end)) break;
         if (++i == items.size()) break;  // done: the rest of the record is not looked at
         p = past_separator(p, end);
     }
+    at = p;
     return i;
 }
 
