@@ -323,6 +323,14 @@ Outcome read_record(int unit, std::string_view& record) {
 }
 
 void write_record(int unit, std::string_view record) {
+    // The common record: on the channel of the statement, which has written before.
+    Channel* held = table().statement;
+    if (held != nullptr && held->unit == unit && held->written && !held->read_only) {
+        held->out.append(record);
+        held->out.append("\r\n", 2);
+        held->record_ends.push_back(held->out.size());
+        return;
+    }
     if (unit == kConsole) {
         Console& con = table().console;
         con.held.append(record);
@@ -331,7 +339,6 @@ void write_record(int unit, std::string_view record) {
         return;
     }
     // Within a statement the channel is the statement's, found when it began.
-    Channel* held = table().statement;
     Channel& ch = held != nullptr && held->unit == unit ? *held : channel_for_use(unit);
     if (ch.read_only) {
         ERROR_STOP(kReadOnlyChannel, "write to file " + ch.name + " on channel " +
@@ -355,9 +362,11 @@ void write_record(int unit, std::string_view record) {
     if (held != &ch) flush_records(ch);
 }
 
-void begin_statement(int unit) {
-    if (unit == kConsole) return;
-    table().statement = &channel_for_use(unit);
+int begin_statement(int unit) {
+    if (unit == kConsole) return kDefaultRecordLength;
+    Channel& ch = channel_for_use(unit);
+    table().statement = &ch;
+    return static_cast<int>(ch.record_length);
 }
 
 void end_statement() {

@@ -57,7 +57,8 @@ void write_record(int unit, std::string_view record);
 // end_statement writes them. Nothing is held between statements. A statement that ends
 // the run part way still leaves the records it completed: the error stop writes them
 // before its report. The console keeps its own holding.
-void begin_statement(int unit);
+// begin_statement returns the record length of `unit` (record_length).
+int begin_statement(int unit);
 void end_statement();
 
 // Writes the records the current statement holds and ends it. Never ends the run: when

@@ -115,8 +115,7 @@ void FORMAT_WRITE(int unit, const Format& format, std::span<const OutItem> items
         detail::format_write_walking(unit, format, items);
         return;
     }
-    detail::OutRecord rec(unit, static_cast<std::size_t>(record_length(unit)));
-    begin_statement(unit);
+    detail::OutRecord rec(unit, static_cast<std::size_t>(begin_statement(unit)));
     const std::vector<PlanStep>* pass = &plan->first;
     bool takes_item = plan->first_takes_item;
     std::size_t next = 0;
