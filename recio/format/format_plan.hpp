@@ -7,11 +7,12 @@
 //   "(F10.1,2X,I3,(3F10.2,1X))"  first: F10.1, I3 after 2, 3 F10.2 10 apart
 //                                again: 3 F10.2 10 apart
 //   "(F5.2,1X,(3(I1,1X)))"       first: F5.2, 3 I1 after 1, 2 apart
-// A lone Iw or Fw.d field keeps the last text it was edited to, with the value it was
-// edited from: records that repeat a value of the record before (clock columns, mostly)
-// take the text again instead of editing it anew.
+// The head of the first pass, its leading Iw and Fw.d fields and literals, keeps the text it
+// was last written as, with the items it was written from: records that repeat the items
+// of the record before (clock columns, mostly) take the text again instead of editing it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "recio/format/field_runs.hpp"
+#include "recio/items.hpp"
 
 namespace recio {
 class Format;
@@ -36,18 +38,19 @@ struct PlanStep {
     std::uint32_t count = 1;  // fields of a run of Iw, Fw.d or Aw
     std::uint32_t pitch = 0;  // columns from one field of a run to the next
     RunEdit edit = nullptr;   // the run edit chosen for the descriptor, w and d
-    std::uint32_t memo = 0;   // index + 1 of the field's memo in FormatPlan::memos; 0: none
 };
 
-// The widest field a memo holds.
-inline constexpr std::uint32_t kMaxMemoWidth = 16;
+// The most items and columns a head takes.
+inline constexpr std::size_t kMaxHeadItems = 8;
+inline constexpr std::size_t kMaxHeadColumns = 64;
 
-// The text a lone field was last edited to, and the bits of the value it came from (of the
-// real, or of the integer).
-struct FieldMemo {
+// The text the head was last written as, and the kinds and bits (of the real, or of the
+// integer) of the items it was written from.
+struct HeadMemo {
     bool filled = false;
-    std::uint64_t value = 0;
-    char text[kMaxMemoWidth] = {};
+    std::array<ItemKind, kMaxHeadItems> kinds{};
+    std::array<std::uint64_t, kMaxHeadItems> values{};
+    std::array<char, kMaxHeadColumns> text{};
 };
 
 struct FormatPlan {
@@ -56,8 +59,13 @@ struct FormatPlan {
     bool first_takes_item = false;
     bool again_takes_item = false;
     std::string texts;  // the literals, one after the other
-    // Written by every write with the format: one run, one thread, like the record buffer.
-    mutable std::vector<FieldMemo> memos;
+    // The head: its steps (0: the format has none), the items it takes, the columns it
+    // fills. Its memo is written by every write with the format: one run, one thread, like
+    // the record buffer.
+    std::size_t head_steps = 0;
+    std::size_t head_items = 0;
+    std::size_t head_columns = 0;
+    mutable HeadMemo head;
 };
 
 // Passes of more fields and literals than this are not laid out: such a format is written

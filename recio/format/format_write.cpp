@@ -1,6 +1,7 @@
 // Formatted writing: items edited into fixed-column records by the format's plan.
 #include <algorithm>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "recio/channel/channel.hpp"
@@ -8,7 +9,6 @@
 #include "recio/format/format.hpp"
 #include "recio/format/format_plan.hpp"
 #include "recio/format/format_write_walk.hpp"
-#include "recio/number/number_edit_fast.hpp"
 
 namespace recio {
 
@@ -52,39 +52,27 @@ void edit_run(detail::OutRecord& rec, const PlanStep& s, const OutItem* items, s
     rec.took(n, s.width, s.pitch);
 }
 
-// A lone Iw or Fw.d field with a memo: the memo's text when the item has the value it was
-// made from, else the field edited, and kept. Items of the wrong kind and fields past the
-// record length fail as edit_run fails.
-void edit_lone_field(detail::OutRecord& rec, const detail::FormatPlan& plan, const PlanStep& s,
-                     const OutItem& item) {
-    const bool real = s.kind == PlanStep::Kind::fwd;
-    if (item.kind != (real ? ItemKind::real : ItemKind::integer) ||
-        rec.fitting(1, s.width, s.pitch) == 0) {
-        edit_run(rec, s, &item, 1);
-        return;
+// The bits a head memo compares an item by.
+std::uint64_t item_bits(const OutItem& item) {
+    return item.kind == ItemKind::real ? std::bit_cast<std::uint64_t>(item.real)
+                                       : static_cast<std::uint32_t>(item.integer);
+}
+
+bool same_head_items(const detail::HeadMemo& m, std::span<const OutItem> items, std::size_t n) {
+    for (std::size_t k = 0; k < n; ++k) {
+        if (items[k].kind != m.kinds[k] || item_bits(items[k]) != m.values[k]) return false;
     }
-    detail::FieldMemo& m = plan.memos[s.memo - 1];
-    const std::uint64_t value =
-        real ? std::bit_cast<std::uint64_t>(item.real) : static_cast<std::uint32_t>(item.integer);
-    const int w = static_cast<int>(s.width);
-    char* out = rec.at();
-    if (m.filled && m.value == value) {
-        detail::copy_short(out, m.text, w);
-    } else {
-        s.edit(&item, 1, w, s.d, s.pitch, out);
-        detail::copy_short(m.text, out, w);
-        m.value = value;
-        m.filled = true;
-    }
-    rec.took(1, s.width, s.pitch);
+    return true;
 }
 
 // Runs one pass of the plan from item `next` on. True when a data step found no item
 // left: the statement ends there.
 bool run_pass(detail::OutRecord& rec, const detail::FormatPlan& plan,
-              const std::vector<PlanStep>& pass, std::span<const OutItem> items,
-              std::size_t& next) {
-    for (const PlanStep& s : pass) {
+              const std::vector<PlanStep>& pass, std::span<const OutItem> items, std::size_t& next,
+              std::size_t from = 0, std::size_t to = SIZE_MAX) {
+    to = std::min(to, pass.size());
+    for (std::size_t k = from; k < to; ++k) {
+        const PlanStep& s = pass[k];
         rec.skip(s.skip);
         if (s.kind == PlanStep::Kind::literal) {
             std::memcpy(rec.field(s.width), plan.texts.data() + s.text, s.width);
@@ -96,8 +84,6 @@ bool run_pass(detail::OutRecord& rec, const detail::FormatPlan& plan,
             const OutItem& item = items[next];
             if (item.kind != ItemKind::text) detail::wrong_item(Format::Op::a, rec.unit());
             std::memcpy(rec.field(item.text.size()), item.text.data(), item.text.size());
-        } else if (s.memo != 0 && n == 1) {
-            edit_lone_field(rec, plan, s, items[next]);
         } else {
             edit_run(rec, s, items.data() + next, n);
         }
@@ -105,6 +91,29 @@ bool run_pass(detail::OutRecord& rec, const detail::FormatPlan& plan,
         if (n < s.count) return true;
     }
     return false;
+}
+
+// The head of the first record, when there are items for all of it and it fits: the memo's
+// text when the items are those it was made from, else the head's steps run and the memo
+// made anew. Returns the steps done.
+std::size_t write_head(detail::OutRecord& rec, const detail::FormatPlan& plan,
+                       std::span<const OutItem> items, std::size_t& next) {
+    if (items.size() < plan.head_items || rec.length() < plan.head_columns) return 0;
+    detail::HeadMemo& m = plan.head;
+    if (m.filled && same_head_items(m, items, plan.head_items)) {
+        rec.put_head(m.text.data(), plan.head_columns);
+        next = plan.head_items;
+        return plan.head_steps;
+    }
+    run_pass(rec, plan, plan.first, items, next, 0, plan.head_steps);
+    // The steps ran whole (a failure ends the run): the items were reals and integers.
+    for (std::size_t k = 0; k < plan.head_items; ++k) {
+        m.kinds[k] = items[k].kind;
+        m.values[k] = item_bits(items[k]);
+    }
+    std::memcpy(m.text.data(), rec.begin(), plan.head_columns);
+    m.filled = true;
+    return plan.head_steps;
 }
 
 }  // namespace
@@ -119,11 +128,13 @@ void FORMAT_WRITE(int unit, const Format& format, std::span<const OutItem> items
     const std::vector<PlanStep>* pass = &plan->first;
     bool takes_item = plan->first_takes_item;
     std::size_t next = 0;
-    while (!run_pass(rec, *plan, *pass, items, next) && next < items.size()) {
+    std::size_t from = plan->head_steps > 0 ? write_head(rec, *plan, items, next) : 0;
+    while (!run_pass(rec, *plan, *pass, items, next, from) && next < items.size()) {
         if (!takes_item) detail::no_descriptor_after_reversion(format, unit);
         rec.emit();
         pass = &plan->again;
         takes_item = plan->again_takes_item;
+        from = 0;
     }
     rec.emit();
     end_statement();

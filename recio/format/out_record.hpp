@@ -48,6 +48,14 @@ class OutRecord {
     }
     // Where the next field starts.
     char* at() const { return data_ + column_; }
+    // The record so far, and its length.
+    const char* begin() const { return data_; }
+    std::size_t length() const { return length_; }
+    // Puts `n` <= length() columns of text at the start of a record nothing was written to.
+    void put_head(const char* text, std::size_t n) {
+        std::memcpy(data_, text, n);
+        column_ = written_ = n;
+    }
     // Moves past k >= 1 fields of `w` columns, `pitch` apart, that fit.
     void took(std::size_t k, std::size_t w, std::size_t pitch) {
         column_ += (k - 1) * pitch + w;
