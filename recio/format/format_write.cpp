@@ -67,9 +67,9 @@ bool same_head_items(const detail::HeadMemo& m, std::span<const OutItem> items, 
 
 // Runs one pass of the plan from item `next` on. True when a data step found no item
 // left: the statement ends there.
-bool run_pass(detail::OutRecord& rec, const detail::FormatPlan& plan,
-              const std::vector<PlanStep>& pass, std::span<const OutItem> items, std::size_t& next,
-              std::size_t from = 0, std::size_t to = SIZE_MAX) {
+inline bool run_pass(detail::OutRecord& rec, const detail::FormatPlan& plan,
+                     const std::vector<PlanStep>& pass, std::span<const OutItem> items,
+                     std::size_t& next, std::size_t from = 0, std::size_t to = SIZE_MAX) {
     to = std::min(to, pass.size());
     for (std::size_t k = from; k < to; ++k) {
         const PlanStep& s = pass[k];
