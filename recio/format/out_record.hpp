@@ -19,8 +19,8 @@ namespace recio::detail {
 class OutRecord {
   public:
     OutRecord(int unit, std::size_t length) : unit_(unit), length_(length) {
-        if (buf().size() < length) buf().resize(length, ' ');
-        data_ = buf().data();
+        if (buffer_.size() < length) buffer_.resize(length, ' ');
+        data_ = buffer_.data();
     }
     OutRecord(const OutRecord&) = delete;
     OutRecord& operator=(const OutRecord&) = delete;
@@ -84,11 +84,8 @@ class OutRecord {
     int unit() const { return unit_; }
 
   private:
-    // One run, one thread: shared by every write.
-    static std::vector<char>& buf() {
-        static std::vector<char> b;
-        return b;
-    }
+    // One run, one thread: shared by every write. Constant-initialized: no guard on use.
+    static inline std::vector<char> buffer_;
 
     int unit_;
     std::size_t length_;
