@@ -68,9 +68,10 @@ std::size_t plain_numbers(std::span<const InItem> items, std::size_t i, const ch
 // The first item from the record's memory when it keeps a value of the item's kind, else
 // read and kept. False, changing nothing, when the first value is no plain number.
 bool first_number(const InItem& item, FreeRecord& record, const char*& p, const char* end) {
+    if (item.kind == ItemKind::text) return false;  // no number: the general reader's
     const char* const base = p;
     const FreeRecord::Kept& kept = record.first();
-    if (kept.kind == item.kind) {
+    if (kept.kind == item.kind) {  // a text kind: nothing is kept
         if (item.kind == ItemKind::integer) {
             *item.integer = kept.integer;
         } else {

@@ -198,6 +198,20 @@ inline constexpr auto kFourColumns = [] {
     return t;
 }();
 
+// x / 10^kD for any 32-bit x, kD <= 3, by a multiplication: compilers may otherwise pick a
+// division instruction, which takes many cycles.
+template <int kD>
+inline std::uint32_t divide_by_pow10(std::uint32_t x) {
+    static_assert(kD >= 0 && kD <= 3);
+    if constexpr (kD == 0) return x;
+    if constexpr (kD == 1)
+        return static_cast<std::uint32_t>((std::uint64_t{x} * 0xCCCCCCCDULL) >> 35);
+    if constexpr (kD == 2)
+        return static_cast<std::uint32_t>((std::uint64_t{x} * 0x51EB851FULL) >> 37);
+    if constexpr (kD == 3)
+        return static_cast<std::uint32_t>((std::uint64_t{x} * 0x10624DD3ULL) >> 38);
+}
+
 // An integer part below 10^4 in the four columns before the point, with room for it and a
 // sign: kPoint >= 5. The sign goes in the column before the first digit, a blank when
 // there is none: the field is written without a branch on the sign.
@@ -207,7 +221,7 @@ inline void fixed_four_columns(std::uint64_t q, bool sign, char* out) {
     static_assert(kPoint >= 5);
     constexpr auto kScale = static_cast<std::uint32_t>(kPow10[kD]);
     const auto small = static_cast<std::uint32_t>(q);  // q < 10^4 * 10^kD < 2^32
-    const std::uint32_t int_part = small / kScale;
+    const std::uint32_t int_part = divide_by_pow10<kD>(small);
     const std::uint32_t frac = small - int_part * kScale;
     const std::uint32_t text = kFourColumns[int_part];
     if constexpr (kPoint >= 7) {
