@@ -63,7 +63,7 @@ struct Table {
     Channel* statement = nullptr;  // the file channel whose records a statement holds
 };
 
-Table& table() {
+inline Table& table() {
     static Table t;
     return t;
 }
