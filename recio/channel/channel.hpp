@@ -61,6 +61,11 @@ void write_record(int unit, std::string_view record);
 int begin_statement(int unit);
 void end_statement();
 
+// The only record of a statement that holds none yet, with its CR LF after it in `record`:
+// written at once with one write, as end_statement would write it, without a copy held.
+// Failures end the run as end_statement's do.
+void write_lone_record(int unit, std::string_view record);
+
 // Writes the records the current statement holds and ends it. Never ends the run: when
 // the write fails, the file is cut back to its last whole record (for error stops).
 void write_held_records();

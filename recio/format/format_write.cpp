@@ -136,7 +136,7 @@ void FORMAT_WRITE(int unit, const Format& format, std::span<const OutItem> items
         takes_item = plan->again_takes_item;
         from = 0;
     }
-    rec.emit();
+    rec.emit_last();
     end_statement();
 }
 

@@ -19,7 +19,8 @@ namespace recio::detail {
 class OutRecord {
   public:
     OutRecord(int unit, std::size_t length) : unit_(unit), length_(length) {
-        if (buffer_.size() < length) buffer_.resize(length, ' ');
+        // Room for a CR LF after a record of the whole length.
+        if (buffer_.size() < length + 2) buffer_.resize(length + 2, ' ');
         data_ = buffer_.data();
     }
     OutRecord(const OutRecord&) = delete;
@@ -74,6 +75,26 @@ class OutRecord {
         write_record(unit_, std::string_view(data_, n));
         std::memset(data_, ' ', n);
         column_ = written_ = 0;
+        ++emitted_;
+    }
+
+    // Hands over the statement's last record: when it is also its first, with its CR LF
+    // put after it, to be written without a copy.
+    void emit_last() {
+        if (emitted_ > 0) {
+            emit();
+            return;
+        }
+        const std::size_t n = written_;
+        data_[n] = '\r';
+        data_[n + 1] = '\n';
+        column_ = written_ = 0;  // blank again below, also when the write fails
+        struct Blank {
+            char* p;
+            std::size_t n;
+            ~Blank() { std::memset(p, ' ', n + 2); }
+        } blank{data_, n};
+        write_lone_record(unit_, std::string_view(data_, n + 2));
     }
 
     // Drops a record that is not handed on (a failure stops the run), leaving it blank.
@@ -92,6 +113,7 @@ class OutRecord {
     char* data_;
     std::size_t column_ = 0;
     std::size_t written_ = 0;
+    std::size_t emitted_ = 0;  // records handed over
 };
 
 }  // namespace recio::detail
