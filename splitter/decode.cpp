@@ -24,7 +24,7 @@ bool fixes_reference(std::int32_t id) {
 
 // Reads the ID, then, for the IDs that carry them, the time fields. False on bad data.
 bool read_id_and_time(RunState& st, bool id_200_timed) {
-    const recio::PaddedText line = st.record;
+    recio::FreeRecord& line = st.record;
     if (!read_line_id(line, st.id)) return false;
     recio::Outcome o = recio::Outcome::done;
     if (st.id == 100 || (st.id == 200 && id_200_timed)) {

@@ -30,7 +30,7 @@ void check_value_counts(const Edition& ed) {
 // channel, the calibrated and status records of the IDs that have them.
 LineOutcome SPLIT_LINE(RunState& st) {
     const Edition& ed = st.ed;
-    st.record = st.line.padded();
+    st.record.reset(st.line.padded());
     if (ed.decode_time(st) != LineOutcome::done) return LineOutcome::bad_data;
     st.route = find_route(st, st.id);
     if (st.route == nullptr) {

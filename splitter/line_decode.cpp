@@ -12,7 +12,7 @@ bool read_line_id(std::string_view line, std::int32_t& id) {
     return recio::FREE_READ(line, {id}, recio::kErrBranch) == recio::Outcome::done;
 }
 
-bool read_line_id(recio::PaddedText line, std::int32_t& id) {
+bool read_line_id(recio::FreeRecord& line, std::int32_t& id) {
     return recio::FREE_READ(line, {id}, recio::kErrBranch) == recio::Outcome::done;
 }
 
@@ -32,7 +32,7 @@ LineOutcome read_line_values(std::string_view line, std::span<const recio::InIte
     return line_outcome(recio::FREE_READ(line, items, recio::kEndErrBranches));
 }
 
-LineOutcome read_line_values(recio::PaddedText line, std::span<const recio::InItem> items) {
+LineOutcome read_line_values(recio::FreeRecord& line, std::span<const recio::InItem> items) {
     return line_outcome(recio::FREE_READ(line, items, recio::kEndErrBranches));
 }
 

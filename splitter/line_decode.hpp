@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 
+#include "recio/free/free_record.hpp"
 #include "recio/items.hpp"
 #include "splitter/edition.hpp"
 
@@ -15,7 +16,7 @@ namespace splitter {
 // Reads the line's first value, its ID, as an integer. False on bad data (a blank line
 // included).  "201,115,2359" -> 201
 bool read_line_id(std::string_view line, std::int32_t& id);
-bool read_line_id(recio::PaddedText line, std::int32_t& id);
+bool read_line_id(recio::FreeRecord& line, std::int32_t& id);
 
 // What a read of the line's values means for the line: the values are there, a value
 // does not read (bad data), or the line ended before its last value (short line).
@@ -25,7 +26,7 @@ LineOutcome line_outcome(recio::Outcome read);
 // when the line ends before every item has a value; bad data when a value is refused.
 // Values after the last item are ignored.
 LineOutcome read_line_values(std::string_view line, std::span<const recio::InItem> items);
-LineOutcome read_line_values(recio::PaddedText line, std::span<const recio::InItem> items);
+LineOutcome read_line_values(recio::FreeRecord& line, std::span<const recio::InItem> items);
 
 // hour = hhmm / 100 and minute = the rest, both truncated toward zero. False when the
 // hour cannot be held in a 4-byte integer.  1234 -> 12, 34   959.9 -> 9, 59

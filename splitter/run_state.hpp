@@ -79,10 +79,11 @@ struct RunState {
 
     // Room after the line lets the reader load the last values eight characters at a time.
     recio::TextField line{512, recio::TextField::RoomAfter{recio::kReadAhead}};
-    // The line buffer as the free-field reads take it, set for each line read. A read
-    // ends at its last item, so the trailing blanks of a line that holds every value
-    // are never passed over.
-    recio::PaddedText record;
+    // The line buffer as the free-field reads take it, set for each line read; the reads
+    // of one line take the values the reads before them found again. A read ends at its
+    // last item, so the trailing blanks of a line that holds every value are never passed
+    // over.
+    recio::FreeRecord record;
 
     // Counters.
     std::int32_t line_no = 0;         // CR10 lines read, the current one included

@@ -6,8 +6,14 @@
 
 namespace splitter {
 
+// status_bit(word, i) for i = 1 to n by shifts: the remainders status_bit takes are those
+// of the word's bits for a word of 0 or more, and never reach half the modulus for a
+// negative one.
 void STATUS_C(std::int32_t word, std::int32_t* bits, int n) {
-    for (int i = 1; i <= n && i <= kStatusBits; ++i) bits[i - 1] = status_bit(word, i);
+    const std::uint32_t w = word < 0 ? 0U : static_cast<std::uint32_t>(word);
+    for (int i = 1; i <= n && i <= kStatusBits; ++i) {
+        bits[i - 1] = static_cast<std::int32_t>((w >> (i - 1)) & 1U);
+    }
 }
 
 LineOutcome WRITE_STATUS(RunState& st) {

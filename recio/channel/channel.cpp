@@ -63,7 +63,7 @@ struct Table {
     Channel* statement = nullptr;  // the file channel whose records a statement holds
 };
 
-Table& table() {
+inline Table& table() {
     static Table t;
     return t;
 }
@@ -123,34 +123,42 @@ void ignore_file_size_signal() {
     (void)done;
 }
 
+// After a write of records that failed part way (`w`), cuts the file back to the end of
+// the last record written whole; `ends` are where the records end in the bytes written.
+template <class Ends>
+void cut_to_whole_records(const Channel& ch, const Written& w, const Ends& ends) {
+    // Where the records began is asked only after a failure: a seek per write costs time.
+    const off_t at = ch.regular_file ? ::lseek(ch.fd, 0, SEEK_CUR) : -1;
+    if (at < 0) return;
+    const off_t start = at - static_cast<off_t>(w.bytes);
+    std::size_t whole = 0;
+    for (std::size_t end : ends) {
+        if (end <= w.bytes) whole = end;
+    }
+    const off_t cut = start + static_cast<off_t>(whole);
+    if (::ftruncate(ch.fd, cut) == 0) ::lseek(ch.fd, cut, SEEK_SET);
+}
+
 // Writes the records held in ch.out with one write. Returns 0, or the error of a write
 // that failed; the file then ends with the last record written whole.
 int write_out_records(Channel& ch) {
     if (ch.out.empty()) return 0;
     const Written w = write_fully(ch.fd, ch.out);
-    // Where the records began is asked only after a failure: a seek per write costs time.
-    const off_t at = !w.ok() && ch.regular_file ? ::lseek(ch.fd, 0, SEEK_CUR) : -1;
-    if (at >= 0) {
-        const off_t start = at - static_cast<off_t>(w.bytes);
-        std::size_t whole = 0;
-        for (std::size_t end : ch.record_ends) {
-            if (end <= w.bytes) whole = end;
-        }
-        const off_t cut = start + static_cast<off_t>(whole);
-        if (::ftruncate(ch.fd, cut) == 0) ::lseek(ch.fd, cut, SEEK_SET);
-    }
+    if (!w.ok()) cut_to_whole_records(ch, w, ch.record_ends);
     ch.out.clear();
     ch.record_ends.clear();
     return w.error;
 }
 
+[[noreturn]] void write_failed(const Channel& ch, int err) {
+    ERROR_STOP(kSystemFailure, system_text(err) + " writing file " + ch.name + " on channel " +
+                                   std::to_string(ch.unit));
+}
+
 // Writes the records `ch` holds; a failure ends the run.
 void flush_records(Channel& ch) {
     const int err = write_out_records(ch);
-    if (err != 0) {
-        ERROR_STOP(kSystemFailure, system_text(err) + " writing file " + ch.name + " on channel " +
-                                       std::to_string(ch.unit));
-    }
+    if (err != 0) write_failed(ch, err);
 }
 
 // The open attributes as keywords, checked and lower-cased; stops with IO-28.
@@ -323,6 +331,14 @@ Outcome read_record(int unit, std::string_view& record) {
 }
 
 void write_record(int unit, std::string_view record) {
+    // The common record: on the channel of the statement, which has written before.
+    Channel* held = table().statement;
+    if (held != nullptr && held->unit == unit && held->written && !held->read_only) {
+        held->out.append(record);
+        held->out.append("\r\n", 2);
+        held->record_ends.push_back(held->out.size());
+        return;
+    }
     if (unit == kConsole) {
         Console& con = table().console;
         con.held.append(record);
@@ -331,7 +347,6 @@ void write_record(int unit, std::string_view record) {
         return;
     }
     // Within a statement the channel is the statement's, found when it began.
-    Channel* held = table().statement;
     Channel& ch = held != nullptr && held->unit == unit ? *held : channel_for_use(unit);
     if (ch.read_only) {
         ERROR_STOP(kReadOnlyChannel, "write to file " + ch.name + " on channel " +
@@ -355,9 +370,29 @@ void write_record(int unit, std::string_view record) {
     if (held != &ch) flush_records(ch);
 }
 
-void begin_statement(int unit) {
-    if (unit == kConsole) return;
-    table().statement = &channel_for_use(unit);
+void write_lone_record(int unit, std::string_view record) {
+    Table& t = table();
+    Channel* held = t.statement;
+    if (held == nullptr || held->unit != unit || !held->written || held->read_only ||
+        !held->out.empty()) {
+        write_record(unit, record.substr(0, record.size() - 2));
+        return;
+    }
+    const Written w = write_fully(held->fd, record);
+    if (!w.ok()) {
+        // As end_statement fails: the statement is over, the file ends with whole records.
+        t.statement = nullptr;
+        const std::size_t ends[] = {record.size()};
+        cut_to_whole_records(*held, w, ends);
+        write_failed(*held, w.error);
+    }
+}
+
+int begin_statement(int unit) {
+    if (unit == kConsole) return kDefaultRecordLength;
+    Channel& ch = channel_for_use(unit);
+    table().statement = &ch;
+    return static_cast<int>(ch.record_length);
 }
 
 void end_statement() {

@@ -57,8 +57,14 @@ void write_record(int unit, std::string_view record);
 // end_statement writes them. Nothing is held between statements. A statement that ends
 // the run part way still leaves the records it completed: the error stop writes them
 // before its report. The console keeps its own holding.
-void begin_statement(int unit);
+// begin_statement returns the record length of `unit` (record_length).
+int begin_statement(int unit);
 void end_statement();
+
+// The only record of a statement that holds none yet, with its CR LF after it in `record`:
+// written at once with one write, as end_statement would write it, without a copy held.
+// Failures end the run as end_statement's do.
+void write_lone_record(int unit, std::string_view record);
 
 // Writes the records the current statement holds and ends it. Never ends the run: when
 // the write fails, the file is cut back to its last whole record (for error stops).

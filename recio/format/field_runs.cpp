@@ -44,7 +44,8 @@ constexpr std::array<RunEdit, sizeof...(kI)> fixed_run_table(std::index_sequence
 constexpr auto kFixedRuns =
     fixed_run_table(std::make_index_sequence<kFastWidth * kTableDecimals>());
 
-// Iw with w fixed: one or two digits, as in status bits and clock times, written in place.
+// Iw with w fixed: one to three digits, as in status bits, clock times and days of the
+// year, written in place.
 template <int kW>
 std::size_t integer_run_w(const OutItem* items, std::size_t n, int /*w*/, int /*d*/,
                           std::size_t pitch, char* out) {
@@ -61,6 +62,15 @@ std::size_t integer_run_w(const OutItem* items, std::size_t n, int /*w*/, int /*
             if (v < 100) {
                 std::memset(field, ' ', kW - 2);
                 std::memcpy(field + kW - 2, kDigitPairs + 2 * v, 2);
+                continue;
+            }
+        }
+        if constexpr (kW >= 3) {
+            if (v < 1000) {
+                const std::uint32_t high = v / 100;
+                std::memset(field, ' ', kW - 3);
+                field[kW - 3] = static_cast<char>('0' + high);
+                std::memcpy(field + kW - 2, kDigitPairs + 2 * (v - high * 100), 2);
                 continue;
             }
         }

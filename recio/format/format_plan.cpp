@@ -121,6 +121,29 @@ bool takes_item(const std::vector<PlanStep>& pass) {
     return false;
 }
 
+// The head of the first pass: its leading Iw and Fw.d fields and literals, as far as they
+// take at most kMaxHeadItems items and kMaxHeadColumns columns. Fields and literals of no
+// columns end it (they leave the columns skipped before them out of the record).
+void plan_head(FormatPlan& plan) {
+    std::size_t items = 0;
+    std::size_t columns = 0;
+    std::size_t steps = 0;
+    for (const PlanStep& s : plan.first) {
+        const bool edits = s.kind == PlanStep::Kind::iw || s.kind == PlanStep::Kind::fwd;
+        if ((!edits && s.kind != PlanStep::Kind::literal) || s.width == 0) break;
+        const std::size_t n = edits ? s.count : 0;
+        const std::size_t end = columns + s.skip + (n > 1 ? (n - 1) * s.pitch : 0) + s.width;
+        if (items + n > kMaxHeadItems || end > kMaxHeadColumns) break;
+        items += n;
+        columns = end;
+        ++steps;
+    }
+    if (items == 0) return;  // literals alone are no work to keep
+    plan.head_steps = steps;
+    plan.head_items = items;
+    plan.head_columns = columns;
+}
+
 }  // namespace
 
 std::shared_ptr<const FormatPlan> plan_format(const Format& format) {
@@ -132,6 +155,7 @@ std::shared_ptr<const FormatPlan> plan_format(const Format& format) {
     if (!planner.lay_out(format.reversion_point(), els.size(), plan->again)) return nullptr;
     plan->first_takes_item = takes_item(plan->first);
     plan->again_takes_item = takes_item(plan->again);
+    plan_head(*plan);
     return plan;
 }
 

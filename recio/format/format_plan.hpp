@@ -7,8 +7,12 @@
 //   "(F10.1,2X,I3,(3F10.2,1X))"  first: F10.1, I3 after 2, 3 F10.2 10 apart
 //                                again: 3 F10.2 10 apart
 //   "(F5.2,1X,(3(I1,1X)))"       first: F5.2, 3 I1 after 1, 2 apart
+// The head of the first pass, its leading Iw and Fw.d fields and literals, keeps the text it
+// was last written as, with the items it was written from: records that repeat the items
+// of the record before (clock columns, mostly) take the text again instead of editing it.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +20,7 @@
 #include <vector>
 
 #include "recio/format/field_runs.hpp"
+#include "recio/items.hpp"
 
 namespace recio {
 class Format;
@@ -35,12 +40,32 @@ struct PlanStep {
     RunEdit edit = nullptr;   // the run edit chosen for the descriptor, w and d
 };
 
+// The most items and columns a head takes.
+inline constexpr std::size_t kMaxHeadItems = 8;
+inline constexpr std::size_t kMaxHeadColumns = 64;
+
+// The text the head was last written as, and the kinds and bits (of the real, or of the
+// integer) of the items it was written from.
+struct HeadMemo {
+    bool filled = false;
+    std::array<ItemKind, kMaxHeadItems> kinds{};
+    std::array<std::uint64_t, kMaxHeadItems> values{};
+    std::array<char, kMaxHeadColumns> text{};
+};
+
 struct FormatPlan {
     std::vector<PlanStep> first;  // from the start of the format to its end
     std::vector<PlanStep> again;  // from the reversion point to the end
     bool first_takes_item = false;
     bool again_takes_item = false;
     std::string texts;  // the literals, one after the other
+    // The head: its steps (0: the format has none), the items it takes, the columns it
+    // fills. Its memo is written by every write with the format: one run, one thread, like
+    // the record buffer.
+    std::size_t head_steps = 0;
+    std::size_t head_items = 0;
+    std::size_t head_columns = 0;
+    mutable HeadMemo head;
 };
 
 // Passes of more fields and literals than this are not laid out: such a format is written

@@ -17,6 +17,12 @@ namespace {
 using detail::ReadFailure;
 using Kind = ReadFailure::Kind;
 
+// What a record that did not come (`s`: end or error) does to the read.
+ReadFailure record_failure(Outcome s, const std::string& source) {
+    if (s == Outcome::end) return {Kind::end, {}, {}};
+    return {Kind::field, kSystemFailure, "read failure on " + source};
+}
+
 // The input record: the line as read, seen as extended with blanks to the record length.
 class InRecord {
   public:
@@ -30,11 +36,7 @@ class InRecord {
         Outcome s = next_(line_);
         column_ = 0;
         if (s == Outcome::done) return true;
-        if (s == Outcome::end) {
-            failure.kind = Kind::end;
-        } else {
-            failure = {Kind::field, kSystemFailure, "read failure on " + source()};
-        }
+        failure = record_failure(s, source());
         return false;
     }
 
@@ -156,12 +158,36 @@ Outcome run(InRecord& rec, const Format& format, std::span<const InItem> items, 
     return detail::conclude(rec.failure, branches, rec.source());
 }
 
+// The common line read: one record into one text item with a format of one A descriptor,
+// the item no longer than the record.
+bool reads_lone_line(const Format& format, std::span<const InItem> items, std::size_t length) {
+    const std::vector<Format::Element>& els = format.elements();
+    return els.size() == 1 && els[0].op == Format::Op::a && els[0].repeat == 1 &&
+           items.size() == 1 && items[0].kind == ItemKind::text && items[0].length <= length;
+}
+
+// Reads such a line as `run` reads it, without the format cursor: the record's characters,
+// then blanks to the item's length.
+Outcome read_lone_line(int unit, const InItem& item, Branches branches) {
+    std::string_view line;
+    const Outcome s = read_record(unit, line);
+    if (s != Outcome::done) {
+        const std::string source = describe_unit(unit);
+        return detail::conclude(record_failure(s, source), branches, source);
+    }
+    const std::size_t n = std::min(item.length, line.size());
+    std::memcpy(item.text, line.data(), n);
+    std::memset(item.text + n, ' ', item.length - n);
+    return Outcome::done;
+}
+
 }  // namespace
 
 Outcome FORMAT_READ(int unit, const Format& format, std::span<const InItem> items,
                     Branches branches) {
-    InRecord rec([unit](std::string_view& line) { return read_record(unit, line); },
-                 static_cast<std::size_t>(record_length(unit)), unit);
+    const auto length = static_cast<std::size_t>(record_length(unit));
+    if (reads_lone_line(format, items, length)) return read_lone_line(unit, items[0], branches);
+    InRecord rec([unit](std::string_view& line) { return read_record(unit, line); }, length, unit);
     return run(rec, format, items, branches);
 }
 

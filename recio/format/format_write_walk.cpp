@@ -59,8 +59,7 @@ void edit_item(OutRecord& rec, const Format::Element& e, const OutItem& item) {
 }
 
 void format_write_walking(int unit, const Format& format, std::span<const OutItem> items) {
-    OutRecord rec(unit, static_cast<std::size_t>(record_length(unit)));
-    begin_statement(unit);
+    OutRecord rec(unit, static_cast<std::size_t>(begin_statement(unit)));
     FormatCursor cursor(format);
     std::size_t next_item = 0;
     bool took_item = false;

@@ -19,8 +19,9 @@ namespace recio::detail {
 class OutRecord {
   public:
     OutRecord(int unit, std::size_t length) : unit_(unit), length_(length) {
-        if (buf().size() < length) buf().resize(length, ' ');
-        data_ = buf().data();
+        // Room for a CR LF after a record of the whole length.
+        if (buffer_.size() < length + 2) buffer_.resize(length + 2, ' ');
+        data_ = buffer_.data();
     }
     OutRecord(const OutRecord&) = delete;
     OutRecord& operator=(const OutRecord&) = delete;
@@ -48,6 +49,14 @@ class OutRecord {
     }
     // Where the next field starts.
     char* at() const { return data_ + column_; }
+    // The record so far, and its length.
+    const char* begin() const { return data_; }
+    std::size_t length() const { return length_; }
+    // Puts `n` <= length() columns of text at the start of a record nothing was written to.
+    void put_head(const char* text, std::size_t n) {
+        std::memcpy(data_, text, n);
+        column_ = written_ = n;
+    }
     // Moves past k >= 1 fields of `w` columns, `pitch` apart, that fit.
     void took(std::size_t k, std::size_t w, std::size_t pitch) {
         column_ += (k - 1) * pitch + w;
@@ -66,6 +75,26 @@ class OutRecord {
         write_record(unit_, std::string_view(data_, n));
         std::memset(data_, ' ', n);
         column_ = written_ = 0;
+        ++emitted_;
+    }
+
+    // Hands over the statement's last record: when it is also its first, with its CR LF
+    // put after it, to be written without a copy.
+    void emit_last() {
+        if (emitted_ > 0) {
+            emit();
+            return;
+        }
+        const std::size_t n = written_;
+        data_[n] = '\r';
+        data_[n + 1] = '\n';
+        column_ = written_ = 0;  // blank again below, also when the write fails
+        struct Blank {
+            char* p;
+            std::size_t n;
+            ~Blank() { std::memset(p, ' ', n + 2); }
+        } blank{data_, n};
+        write_lone_record(unit_, std::string_view(data_, n + 2));
     }
 
     // Drops a record that is not handed on (a failure stops the run), leaving it blank.
@@ -76,17 +105,15 @@ class OutRecord {
     int unit() const { return unit_; }
 
   private:
-    // One run, one thread: shared by every write.
-    static std::vector<char>& buf() {
-        static std::vector<char> b;
-        return b;
-    }
+    // One run, one thread: shared by every write. Constant-initialized: no guard on use.
+    static inline std::vector<char> buffer_;
 
     int unit_;
     std::size_t length_;
     char* data_;
     std::size_t column_ = 0;
     std::size_t written_ = 0;
+    std::size_t emitted_ = 0;  // records handed over
 };
 
 }  // namespace recio::detail

@@ -17,6 +17,7 @@
 #include <span>
 #include <string_view>
 
+#include "recio/free/free_record.hpp"
 #include "recio/items.hpp"
 
 namespace recio {
@@ -38,6 +39,13 @@ inline Outcome FREE_READ(std::string_view record, std::initializer_list<InItem> 
 // The same for a text readable past its end (text_field.hpp), which is read faster.
 Outcome FREE_READ(PaddedText record, std::span<const InItem> items, Branches branches = kNoBranch);
 inline Outcome FREE_READ(PaddedText record, std::initializer_list<InItem> items,
+                         Branches branches = kNoBranch) {
+    return FREE_READ(record, std::span<const InItem>(items.begin(), items.size()), branches);
+}
+
+// The same for a record read more than once (free_record.hpp).
+Outcome FREE_READ(FreeRecord& record, std::span<const InItem> items, Branches branches = kNoBranch);
+inline Outcome FREE_READ(FreeRecord& record, std::initializer_list<InItem> items,
                          Branches branches = kNoBranch) {
     return FREE_READ(record, std::span<const InItem>(items.begin(), items.size()), branches);
 }

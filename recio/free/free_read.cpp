@@ -11,6 +11,7 @@
 #include "recio/channel/channel.hpp"
 #include "recio/channel/read_failure.hpp"
 #include "recio/free/free_field.hpp"
+#include "recio/free/free_read_rest.hpp"
 #include "recio/number/number_parse.hpp"
 #include "recio/number/number_parse_padded.hpp"
 #include "recio/run/failure_codes.hpp"
@@ -60,20 +61,16 @@ class Reader {
 
     Outcome run(std::span<const InItem> items, Branches branches) {
         if (!next_record()) return fail_end(branches);
-        std::size_t i = padded_ ? plain_numbers(items) : 0;
-        while (i < items.size()) {
-            if (!skip_to_value()) return fail_end(branches);
-            if (items[i].kind == ItemKind::text) {
-                read_text(items[i++]);
-            } else if (one_number(items[i], i + 1 == items.size())) {
-                ++i;  // the common case, kept out of the general steps
-            } else {
-                const Step step = value(items, i, branches);
-                if (step.finish) return *step.finish;
-                i += step.items;
-            }
-        }
-        return Outcome::done;
+        return values(items, 0, branches);
+    }
+
+    // Goes on with an internal record whose items before `first` were read, up to column
+    // `col`, by the plain loop (free_read_padded.cpp).
+    Outcome go_on(std::span<const InItem> items, std::size_t first, std::size_t col,
+                  Branches branches) {
+        next_record();
+        col_ = col;
+        return values(items, first, branches);
     }
 
   private:
@@ -153,52 +150,21 @@ class Reader {
         return true;
     }
 
-    // The items from the first on while each value is a number that suits its item, read
-    // from a padded record in one loop: the common line. Returns how many items it read;
-    // the general steps go on from there.
-    std::size_t plain_numbers(std::span<const InItem> items) {
-        const char* const base = rec_.data();
-        const char* const end = base + rec_.size();
-        const char* p = base + col_;
-        std::size_t i = 0;
+    // Reads items from `i` on, one value at a time.
+    Outcome values(std::span<const InItem> items, std::size_t i, Branches branches) {
         while (i < items.size()) {
-            p = past_blanks(p, end);
-            if (p == end || !plain_number(items[i], p, end)) break;
-            if (++i == items.size()) break;  // done: the rest of the record is not looked at
-            if (p != end && *p == ',') {
-                ++p;  // the common separator
-                continue;
+            if (!skip_to_value()) return fail_end(branches);
+            if (items[i].kind == ItemKind::text) {
+                read_text(items[i++]);
+            } else if (one_number(items[i], i + 1 == items.size())) {
+                ++i;  // the common case, kept out of the general steps
+            } else {
+                const Step step = value(items, i, branches);
+                if (step.finish) return *step.finish;
+                i += step.items;
             }
-            p = past_blanks(p, end);
-            if (p != end && *p == ',') ++p;
         }
-        col_ = static_cast<std::size_t>(p - base);
-        return i;
-    }
-
-    // The first character from p on that is no blank or tab, or end. The character at end
-    // may be read: the record is padded.
-    static const char* past_blanks(const char* p, const char* end) {
-        while (static_cast<unsigned char>(*p) <= ' ' && p != end && is_blank(*p)) ++p;
-        return p;
-    }
-
-    // Reads the number at p into `item` and moves p past it; false, changing nothing, when
-    // the value is no plain number of the item's kind.
-    static bool plain_number(const InItem& item, const char*& p, const char* end) {
-        if (item.kind == ItemKind::real) {
-            const Parsed<double> r = parse_free_real_padded(p, end);
-            if (r.status != ParseStatus::ok) return false;
-            *item.real = r.value;
-            p = r.end;
-            return true;
-        }
-        if (item.kind != ItemKind::integer) return false;
-        const Parsed<std::int32_t> r = parse_free_integer_padded(p, end);
-        if (r.status != ParseStatus::ok) return false;
-        *item.integer = r.value;
-        p = r.end;
-        return true;
+        return Outcome::done;
     }
 
     // A repeat count at the current column, which then moves past the '*'. Only a value
@@ -344,8 +310,13 @@ Outcome FREE_READ(std::string_view record, std::span<const InItem> items, Branch
     return Reader(kInternal, record).run(items, branches);
 }
 
-Outcome FREE_READ(PaddedText record, std::span<const InItem> items, Branches branches) {
-    return Reader(kInternal, record.text, true).run(items, branches);
+namespace detail {
+
+Outcome free_read_rest(std::string_view record, std::span<const InItem> items, std::size_t first,
+                       std::size_t col, Branches branches) {
+    return Reader(kInternal, record, true).go_on(items, first, col, branches);
 }
+
+}  // namespace detail
 
 }  // namespace recio

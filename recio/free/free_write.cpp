@@ -22,9 +22,8 @@ void place_number(std::string& rec, const char* text, std::size_t len, std::size
 }  // namespace
 
 void FREE_WRITE(int unit, std::span<const OutItem> items) {
-    const std::size_t limit = static_cast<std::size_t>(record_length(unit));
+    const auto limit = static_cast<std::size_t>(begin_statement(unit));
     std::string rec;
-    begin_statement(unit);
     for (const OutItem& item : items) {
         if (item.kind == ItemKind::text) {
             std::string_view t = item.text;

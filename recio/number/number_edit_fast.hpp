@@ -4,9 +4,9 @@
 // Fields are laid out in a small buffer whose last w bytes are the field: eight blanks,
 // then the integer digits as one eight-byte word (leading zeros turned to blanks, the
 // sign in the blank before the first digit), then for Fw.d the point and the decimals.
-// Fields of known w and d whose integer part has at most four digits are written in place
-// from two-digit texts instead. A field that would need asterisks, or a 0 dropped before
-// the point, goes to the general edit (number_edit_exact.hpp).
+// Fields of known w and d whose integer part has at most six digits are written in place
+// instead, from four-column texts (up to four digits) or two-digit texts. A field that would need
+// asterisks, or a 0 dropped before the point, goes to the general edit (number_edit_exact.hpp).
 #pragma once
 
 #include <array>
@@ -72,16 +72,23 @@ inline void copy_short(char* dst, const char* src, int n) {
 template <int kD>
 inline bool scaled_magnitude(std::uint64_t bits, std::uint64_t& q) {
     static_assert(kD >= 0 && kD <= 3);
-    const int biased = static_cast<int>((bits >> 52) & 0x7ff);
-    // 2^24 > 10^7.
-    if (biased >= 1023 + 24) return false;
-    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
-    const std::uint64_t m = biased == 0 ? fraction : fraction | (std::uint64_t{1} << 52);
-    const int s = biased == 0 ? 1074 : 1075 - biased;  // |value| = m / 2^s, s > 28
-    // m * 10^d < 2^63. Half up on the exact quotient: ((x >> (s - 1)) + 1) >> 1; past a
-    // shift of 64 the quotient is below one half.
-    const std::uint64_t scaled = m * kPow10[kD];
-    q = s > 64 ? 0 : ((scaled >> (s - 1)) + 1) >> 1;
+    constexpr std::uint64_t kBias = 1023;
+    constexpr std::uint64_t kLow = (kBias - 12) << 52;
+    constexpr std::uint64_t kHigh = (kBias + 24) << 52;
+    const std::uint64_t magnitude = bits & ~(std::uint64_t{1} << 63);
+    // One comparison for the common values, 2^-12 <= |value| < 2^24.
+    if (magnitude - kLow >= kHigh - kLow) [[unlikely]] {
+        // 2^24 > 10^7: such fields are the general edit's.
+        if (magnitude >= kHigh) return false;
+        // Below 2^-12 (subnormals and zero included) |value| * 10^3 is below one half.
+        q = 0;
+        return true;
+    }
+    const std::uint64_t m = (magnitude & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{1} << 52);
+    const auto s =
+        static_cast<int>(kBias + 52 - (magnitude >> 52));  // |value| = m / 2^s, 28 < s <= 64
+    // m * 10^d < 2^63. Half up on the exact quotient: ((x >> (s - 1)) + 1) >> 1.
+    q = (((m * kPow10[kD]) >> (s - 1)) + 1) >> 1;
     return true;
 }
 
@@ -133,7 +140,7 @@ inline constexpr auto kLonePairs = [] {
 }();
 
 // Fw.d fields of a w and d known in advance whose rounded magnitude q (|value| * 10^kD,
-// from scaled_magnitude) has few integer digits, written in place from two-digit texts:
+// from scaled_magnitude) has few integer digits, written in place from texts of digits:
 // values of a few units to a few thousands, clock times in seconds. Each takes the values
 // whose text, with its sign, fits as it stands; `sign` when the value is negative and q
 // is not 0.
@@ -173,20 +180,67 @@ inline bool fixed_one_pair(std::uint64_t q, bool sign, char* out) {
     return true;
 }
 
-// An integer part below 10^4 (two pairs), with room for it and a sign: kPoint >= 5.
+// The texts of 0..9999 right-justified in four columns, leading zeros as blanks, the
+// first column in the lowest byte: an integer part of up to four digits with one load.
+//   7 -> "   7"   42 -> "  42"   1234 -> "1234"   0 -> "   0"
+inline constexpr auto kFourColumns = [] {
+    std::array<std::uint32_t, 10000> t{};
+    for (std::uint32_t i = 0; i < t.size(); ++i) {
+        std::uint32_t text = 0;
+        std::uint32_t rest = i;
+        for (int col = 3; col >= 0; --col) {
+            const bool blank = rest == 0 && col < 3;
+            text |= static_cast<std::uint32_t>(blank ? ' ' : '0' + rest % 10) << (8 * col);
+            rest /= 10;
+        }
+        t[i] = text;
+    }
+    return t;
+}();
+
+// x / 10^kD for any 32-bit x, kD <= 3, by a multiplication: compilers may otherwise pick a
+// division instruction, which takes many cycles.
+template <int kD>
+inline std::uint32_t divide_by_pow10(std::uint32_t x) {
+    static_assert(kD >= 0 && kD <= 3);
+    if constexpr (kD == 0) return x;
+    if constexpr (kD == 1)
+        return static_cast<std::uint32_t>((std::uint64_t{x} * 0xCCCCCCCDULL) >> 35);
+    if constexpr (kD == 2)
+        return static_cast<std::uint32_t>((std::uint64_t{x} * 0x51EB851FULL) >> 37);
+    if constexpr (kD == 3)
+        return static_cast<std::uint32_t>((std::uint64_t{x} * 0x10624DD3ULL) >> 38);
+}
+
+// An integer part below 10^4 in the four columns before the point, with room for it and a
+// sign: kPoint >= 5. The sign goes in the column before the first digit, a blank when
+// there is none: the field is written without a branch on the sign.
 template <int kW, int kD>
-inline void fixed_two_pairs(std::uint64_t q, bool sign, char* out) {
+inline void fixed_four_columns(std::uint64_t q, bool sign, char* out) {
     constexpr int kPoint = kW - kD - 1;
     static_assert(kPoint >= 5);
-    const auto int_part = static_cast<std::uint32_t>(q / kPow10[kD]);
-    const std::uint32_t high = int_part / 100;
-    const std::uint32_t low = int_part - high * 100;
-    std::memset(out, ' ', kPoint - 4);
-    std::memcpy(out + kPoint - 4, kHighPairs.data() + 2 * high, 2);
-    const char* low_pairs = high == 0 ? kLonePairs.data() : kDigitPairs;
-    std::memcpy(out + kPoint - 2, low_pairs + 2 * low, 2);
-    put_point<kD, kPoint>(q, int_part, out);
-    if (sign) out[sign_column<kPoint>(int_part)] = '-';
+    constexpr auto kScale = static_cast<std::uint32_t>(kPow10[kD]);
+    const auto small = static_cast<std::uint32_t>(q);  // q < 10^4 * 10^kD < 2^32
+    const std::uint32_t int_part = divide_by_pow10<kD>(small);
+    const std::uint32_t frac = small - int_part * kScale;
+    const std::uint32_t text = kFourColumns[int_part];
+    if constexpr (kPoint >= 7) {
+        // "   tttt." in one word; the sign turns the blank before the first digit to '-'
+        // (' ' | 0x0D). The last column of text is a digit, never a blank.
+        if constexpr (kPoint > 7) std::memset(out, ' ', kPoint - 7);
+        const int lead_bits = std::countr_zero((text ^ 0x20202020U) | 0x01000000U) & ~7;
+        const std::uint64_t minus = std::uint64_t{sign ? 0x0DU : 0U} << (16 + lead_bits);
+        const std::uint64_t word = (std::uint64_t{text} << 24) | 0x2E00000000202020ULL | minus;
+        std::memcpy(out + kPoint - 7, &word, 8);
+        put_decimals<kD>(frac, out + kPoint + 1);
+    } else {
+        std::memset(out, ' ', kPoint - 4);
+        std::memcpy(out + kPoint - 4, &text, 4);
+        put_point<kD, kPoint>(q, int_part, out);
+        // The blanks before the first digit: the bytes of text that equal ' '.
+        const int lead = std::countr_zero(text ^ 0x20202020U) / 8;
+        out[kPoint - 5 + lead] = sign ? '-' : ' ';
+    }
 }
 
 // An integer part below 10^6 (three pairs), with room for it and a sign: kPoint >= 7.
@@ -220,7 +274,7 @@ inline bool fixed_in_place(double value, char* out) {
     const bool sign = (bits >> 63) != 0 && q != 0;
     if constexpr (kPoint >= 5) {
         if (q < 10000 * kScale) {
-            fixed_two_pairs<kW, kD>(q, sign, out);
+            fixed_four_columns<kW, kD>(q, sign, out);
             return true;
         }
     } else if constexpr (kPoint >= 2) {

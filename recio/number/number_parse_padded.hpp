@@ -28,14 +28,17 @@ inline bool ends_value(char c) {
     return kEndsValue[static_cast<unsigned char>(c)];
 }
 
-// How many bytes of `chunk`, from its lowest (the first in memory), are digits. A byte
-// is flagged when it is below '0' or above '9' (or not ASCII); borrows and carries only
-// reach bytes after the first flagged one.
+// 0x80 in each byte of `chunk` that is no digit, every byte on its own: x = byte ^ '0' is
+// a digit's value below 10; (x & 0x7F) + 0x76 reaches 0x80 from 10 on and never carries
+// into the next byte, and x's own top bit flags the bytes above 0x7F.
+inline std::uint64_t non_digit_flags(std::uint64_t chunk) {
+    const std::uint64_t x = chunk ^ 0x3030303030303030ULL;
+    return (((x & 0x7F7F7F7F7F7F7F7FULL) + 0x7676767676767676ULL) | x) & 0x8080808080808080ULL;
+}
+
+// How many bytes of `chunk`, from its lowest (the first in memory), are digits.
 inline int leading_digits(std::uint64_t chunk) {
-    const std::uint64_t below = chunk - 0x3030303030303030ULL;
-    const std::uint64_t above = chunk + 0x4646464646464646ULL;
-    const std::uint64_t flags = (chunk | below | above) & 0x8080808080808080ULL;
-    return flags == 0 ? 8 : std::countr_zero(flags) / 8;
+    return std::countr_zero(non_digit_flags(chunk)) / 8;  // 8 when there is no flag
 }
 
 // The n digits (1 <= n <= 8) in the lowest bytes of `chunk` as a number.
@@ -70,17 +73,18 @@ inline Parsed<double> parse_free_real_padded(const char* p, const char* end) {
     if (valid < 8)
         chunk = detail::low_bytes(chunk, valid) |
                 (~detail::low_bytes(~std::uint64_t{0}, valid) & 0x2020202020202020ULL);
-    const int before = detail::leading_digits(chunk);
-    // The digits without the point: the bytes after a point move down one, and the top
-    // byte, now zero, is no digit.
+    const std::uint64_t flags = detail::non_digit_flags(chunk);
+    const int before = std::countr_zero(flags) / 8;
+    // The digits without the point: the bytes after a point move down one. Those after
+    // the point end at the next flag, or with the chunk.
     std::uint64_t packed = chunk;
     int digits = before;
     int stop = before;
     if (before < 8 && static_cast<char>(chunk >> (8 * before)) == '.') {
         const std::uint64_t below = (std::uint64_t{1} << (8 * before)) - 1;
         packed = (chunk & below) | ((chunk >> 8) & ~below);
-        digits = detail::leading_digits(packed);
-        stop = digits + 1;
+        stop = std::countr_zero(flags & (flags - 1)) / 8;
+        digits = stop - 1;
     }
     const char next = stop < 8 ? static_cast<char>(chunk >> (8 * stop)) : valid > 8 ? q[8] : ' ';
     if (digits == 0 || !detail::ends_value(next)) return parse_free_real_at(p, end);

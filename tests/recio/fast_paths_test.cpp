@@ -19,6 +19,7 @@
 #include "recio/format/format_write_walk.hpp"
 #include "recio/number/number_edit.hpp"
 #include "recio/number/number_edit_exact.hpp"
+#include "recio/number/number_edit_fast.hpp"
 #include "recio/number/number_parse.hpp"
 #include "recio/number/number_parse_padded.hpp"
 #include "recio/run/stop_testing.hpp"
@@ -60,31 +61,15 @@ void expect_fixed_same(double v, int w, int d) {
 // Values a fast path could get wrong: ties at the rounding place and their neighbours,
 // the edges of 10^7, signed zeros, subnormals, huge values and non-finite ones.
 std::vector<double> hard_values() {
-    std::vector<double> v = {0.0,
-                             -0.0,
-                             0.5,
-                             0.125,
-                             -0.125,
-                             2.675,
-                             99.995,
-                             0.005,
-                             -0.005,
-                             0.0049999999999999999,
-                             9999999.995,
-                             9999999.994,
-                             9999999.5,
-                             1e7,
-                             16777215.0,
-                             16777216.0,
-                             12345678.9,
-                             1234567.891,
-                             4.9e-324,
-                             2.2250738585072014e-308,
-                             1e-300,
-                             1e300,
-                             std::numeric_limits<double>::max(),
-                             std::numeric_limits<double>::infinity(),
-                             std::numeric_limits<double>::quiet_NaN()};
+    std::vector<double> v = {
+        0.0, -0.0, 0.5, 0.125, -0.125, 2.675, 99.995, 0.005, -0.005, 0.0049999999999999999,
+        9999999.995, 9999999.994, 9999999.5, 1e7, 16777215.0, 16777216.0, 12345678.9, 1234567.891,
+        4.9e-324, 2.2250738585072014e-308, 1e-300, 1e300, std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
+        // Integer parts of four digits and more, the edge of 2^-12.
+        9999.995, 9999.994999999, 10000.0, 999.9995, 99999.995, 999999.995, std::ldexp(1.0, -12),
+        std::nextafter(std::ldexp(1.0, -12), 0.0), std::nextafter(std::ldexp(1.0, -12), 1.0),
+        std::ldexp(1.0, 24), std::nextafter(std::ldexp(1.0, 24), 0.0)};
     for (int k = 0; k < 2000; ++k) {
         const double tie = (k + 0.5) / 1000.0;
         v.push_back(tie);
@@ -99,7 +84,7 @@ std::vector<double> hard_values() {
 TEST(FastPaths, FixedEditsMatchTheExactEdit) {
     for (const double v : hard_values()) {
         for (int d = 0; d <= 4; ++d) {
-            for (const int w : {1, 3, 5, 10, 16, 17}) {
+            for (const int w : {1, 3, 5, 9, 10, 11, 12, 16, 17}) {
                 expect_fixed_same(v, w, d);
             }
         }
@@ -116,6 +101,22 @@ TEST(FastPaths, FixedEditsMatchTheExactEdit) {
             const int w = 1 + static_cast<int>(bits(rng) % 18);
             expect_fixed_same(v, w, d);
         }
+    }
+}
+
+// The divisions by 10^d of the Fw.d fast path, by multiplication, on the edges of their
+// range and on random 32-bit numbers (all 2^32 hold; that takes too long for a unit test).
+TEST(FastPaths, DivisionsByPowersOfTenMatchDivision) {
+    std::vector<std::uint32_t> xs = {0,          1,          9,          10,        99,
+                                     100,        999,        1000,       999999,    1000000,
+                                     0x7FFFFFFF, 0x80000000, 0xFFFFFFFE, 0xFFFFFFFF};
+    std::mt19937 rng(100);
+    for (int i = 0; i < 200000; ++i) xs.push_back(static_cast<std::uint32_t>(rng()));
+    for (const std::uint32_t x : xs) {
+        ASSERT_EQ(recio::detail::divide_by_pow10<0>(x), x);
+        ASSERT_EQ(recio::detail::divide_by_pow10<1>(x), x / 10) << x;
+        ASSERT_EQ(recio::detail::divide_by_pow10<2>(x), x / 100) << x;
+        ASSERT_EQ(recio::detail::divide_by_pow10<3>(x), x / 1000) << x;
     }
 }
 
@@ -320,6 +321,57 @@ TEST_F(PlannedWrite, WritesWhatWalkingTheFormatWrites) {
             const std::size_t n = rng() % 50;
             for (std::size_t k = 0; k < n; ++k) items.push_back(pool[rng() % pool.size()]);
             expect_same(text, items);
+        }
+    }
+}
+
+// One format written again and again, as a run writes its records: the heads of the
+// records repeat their items or change some of them (kinds too), so that a planned write
+// takes its head from the memo or edits it anew. Each statement sequence must leave what
+// walking the format leaves, failures included.
+TEST_F(PlannedWrite, RepeatedHeadsWriteWhatWalkingTheFormatWrites) {
+    // Records of 64 columns: the first format's records reach past them.
+    const char* formats[] = {"(F10.1,2X,I3,2X,I2,2X,I2,2X,F5.2,(20F10.2,1X))",
+                             "(F10.1,2X,I3,2X,I2,2X,I2,2X,F5.2,(2F10.2,1X))",
+                             "(F10.1,2X,I3,2X,I2,2X,I2,2X,F5.2,1X,(10(I1,1X)))",
+                             "('t=',F6.2,'s',I3,(3F10.2))",
+                             "(I2,I2,I2,I2,I2,I2,I2,I2,I2,I2)",
+                             "(F30.2,F30.2,F30.2)",
+                             "(I3,A,I3)",
+                             "(I3,'',I3,F5.1)",
+                             "(2X,I3)",
+                             "(I3)"};
+    std::mt19937_64 rng(2011);
+    const std::vector<recio::OutItem> heads = {1.5, 7, -2.25, 163, 0.0, -0.0, 12, 99.995, "ab"};
+    for (const char* text : formats) {
+        const recio::Format f(text);
+        ASSERT_NE(f.plan(), nullptr) << text;
+        for (int round = 0; round < 20; ++round) {
+            std::vector<std::vector<recio::OutItem>> records;
+            std::vector<recio::OutItem> items;
+            for (int r = 0; r < 12; ++r) {
+                // Mostly the items of the record before, now and then one changed.
+                if (items.empty() || rng() % 3 == 0) {
+                    items.clear();
+                    const std::size_t n = rng() % 14;
+                    for (std::size_t k = 0; k < n; ++k) {
+                        items.push_back(k < 5 && rng() % 4 != 0
+                                            ? (k == 0 || k == 4 ? recio::OutItem(1.25 * k)
+                                                                : recio::OutItem(std::int32_t{7}))
+                                            : heads[rng() % heads.size()]);
+                    }
+                } else if (rng() % 2 == 0) {
+                    items[rng() % items.size()] = heads[rng() % heads.size()];
+                }
+                records.push_back(items);
+            }
+            const auto planned = written([&] {
+                for (const auto& r : records) recio::FORMAT_WRITE(kUnit, f, r);
+            });
+            const auto walked = written([&] {
+                for (const auto& r : records) recio::detail::format_write_walking(kUnit, f, r);
+            });
+            ASSERT_EQ(planned, walked) << text << ", round " << round;
         }
     }
 }

@@ -180,6 +180,22 @@ TEST_F(StopTest, StatementWriteCutShortEndsWithTheLastWholeRecord) {
     EXPECT_EQ(read_file(data), crlf({"    1", "    2"}));
 }
 
+// Statements of one record each, written without a copy held: the one the system cuts
+// short (inside the third record again) leaves the file ending with the record before it.
+TEST_F(StopTest, LoneRecordWriteCutShortEndsWithTheLastWholeRecord) {
+    fs::path data = dir_ / "lone.dat";
+    Ended e = run_child(out(), [&] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{20, 20};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(97);
+        recio::OPEN_CHANNEL(22, data.string());
+        const recio::Format f("(I5)");
+        for (std::int32_t k = 1; k <= 5; ++k) recio::FORMAT_WRITE(22, f, {k});
+    });
+    EXPECT_EQ(e.exit_status, 1);
+    EXPECT_EQ(read_file(data), crlf({"    1", "    2"}));
+}
+
 TEST_F(StopTest, ErrorStopKeepsWhatFilesHold) {
     fs::path data = dir_ / "out.201";
     fs::path control = dir_ / "control";
