@@ -12,6 +12,13 @@
 // Values reach the queues in chunks of 64 rows: a chunk's suffix extremes are picked without
 // a branch, so noisy values cost no mispredicted pops. A blocker among the rows not yet in
 // the queues (the usual case: spans are short) is found by looking back over them.
+//
+// Two values more than twice the tolerance apart are never within the tolerance of one
+// value: every later span starts at the older of them or after it, so the rows before it
+// are forgotten. A value that far from the one before (noisy values, or steps of a
+// resolution coarser than the tolerance) leaves only that one; a chunk spread that far
+// drops the queues' rows before its farthest older value. A fold then mostly folds a few
+// rows into queues of a few.
 #pragma once
 
 #include <array>
@@ -48,6 +55,8 @@ class SuffixQueue {
         ++size_;
     }
     void clear() { size_ = 0; }
+    // Keeps the first n entries.
+    void truncate(std::size_t n) { size_ = n; }
 
   private:
     void grow();
@@ -71,13 +80,18 @@ class FlatLineState {
 
   private:
     static constexpr std::size_t kChunk = 64;
+    void start_run(double x, double t);
     bool search_chunk(double x, double low, double high, double t);
-    void search(double x, double low, double high);
+    void search(double low, double high);
+    // Whether no value can be within the tolerance of both a and b.
+    bool apart(double a, double b) const;
     void push(double x, double t);
     // The chunk's rows into the queues; `after` is the time of the row after its last.
     void fold(double after);
+    void forget_far_from(std::uint64_t first, double low, double high);
 
     double tolerance_, suspect_, fail_;
+    double reach_;    // twice the tolerance
     double horizon_;  // the longest finite threshold; past it a span's length is moot
     bool running_ = false;
     double run_start_ = 0.0;
@@ -87,10 +101,14 @@ class FlatLineState {
     bool blocked_ = false;  // false: the span starts at the run's start
     double blocker_ = 0.0;
     double previous_ = 0.0;
-    // Rows not yet in the queues, from row chunk_row_ on.
+    // Rows not yet in the queues, from row chunk_row_ on; while a run goes on, the latest
+    // row is among them.
     std::array<double, kChunk> chunk_value_{}, chunk_time_{};
     std::size_t chunk_size_ = 0;
     std::uint64_t chunk_row_ = 0;
+    // Rows before this one never matter again: two values from it on are apart. Forgotten
+    // when the chunk folds (the chunk's search stops at a blocker from it on anyway).
+    std::uint64_t forget_row_ = 0;
     SuffixQueue above_;  // suffix maxima: values falling from front to back
     SuffixQueue below_;  // suffix minima: values rising from front to back
 };
