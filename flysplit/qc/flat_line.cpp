@@ -17,6 +17,7 @@ void SuffixQueue::grow() {
 FlatLineState::FlatLineState(double tolerance, double suspect_seconds, double fail_seconds)
     : tolerance_(tolerance), suspect_(suspect_seconds), fail_(fail_seconds), reach_(2 * tolerance) {
     horizon_ = std::isfinite(fail_) ? fail_ : suspect_;
+    fresh_result_ = 0 > fail_ ? Result::fail : 0 > suspect_ ? Result::suspect : Result::good;
 }
 
 namespace {
@@ -89,13 +90,6 @@ void FlatLineState::search(double low, double high) {
     if (blocked_) blocker_ = blocker->value;
     if (na < above_.size()) hi_ = std::max(hi_, above_[na].value);
     if (nb < below_.size()) lo_ = std::min(lo_, below_[nb].value);
-}
-
-bool FlatLineState::apart(double a, double b) const {
-    // With room for the rounding of x - tolerance and x + tolerance: a margin far above it
-    // and far below any tolerance's. Infinities and NaN are never apart.
-    constexpr double kMargin = 0x1p-40;
-    return std::fabs(a - b) > reach_ + (std::fabs(a) + std::fabs(b) + 2 * reach_) * kMargin;
 }
 
 // After a fold of rows from `first` on, which lie between low and high: a row before them
@@ -190,7 +184,9 @@ void FlatLineState::start_run(double x, double t) {
     lo_ = hi_ = x;
 }
 
-Result FlatLineState::next(double x, double t) {
+// The span of x when it may go on from the value before, or a run's first value, or a
+// value coming to a full chunk.
+Result FlatLineState::next_in_span(double x, double t) {
     // Without a finite threshold no span is ever too long: nothing to keep.
     if (!std::isfinite(horizon_)) return Result::good;
     if (!running_) {

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -74,25 +75,51 @@ class FlatLineState {
     // infinities is flat too).
     //   tolerance 0.1, suspect 60 s, fail 120 s: 5.0 @0, 5.05 @30, 4.98 @90 -> good, good,
     //   suspect
-    Result next(double x, double t);
+    Result next(double x, double t) {
+        // The common case, inline: x out of tolerance of the value before starts a new span
+        // of none but itself.
+        const double low = x - tolerance_, high = x + tolerance_;
+        if (running_ && ((previous_ > high) | (previous_ < low)) && chunk_size_ < kChunk) {
+            start_ = t;
+            blocker_ = previous_;
+            blocked_ = true;
+            lo_ = hi_ = x;
+            // Picked without a branch: noisy values forget at random.
+            forget_row_ = apart(previous_, x) ? chunk_row_ + chunk_size_ - 1 : forget_row_;
+            chunk_value_[chunk_size_] = x;
+            chunk_time_[chunk_size_] = t;
+            ++chunk_size_;
+            previous_ = x;
+            return fresh_result_;
+        }
+        return next_in_span(x, t);
+    }
     // A missing value, a gap or an unknown time: the next value starts a new run.
     void reset() { running_ = false; }
 
   private:
     static constexpr std::size_t kChunk = 64;
+    Result next_in_span(double x, double t);
     void start_run(double x, double t);
     bool search_chunk(double x, double low, double high, double t);
     void search(double low, double high);
-    // Whether no value can be within the tolerance of both a and b.
-    bool apart(double a, double b) const;
+    // Whether no value can be within the tolerance of both a and b: with room for the
+    // rounding of x - tolerance and x + tolerance, a margin far above it and far below any
+    // tolerance's. Infinities and NaN are never apart.
+    bool apart(double a, double b) const {
+        constexpr double kMargin = 0x1p-40;
+        return std::fabs(a - b) > reach_ + (std::fabs(a) + std::fabs(b) + 2 * reach_) * kMargin;
+    }
     void push(double x, double t);
     // The chunk's rows into the queues; `after` is the time of the row after its last.
     void fold(double after);
     void forget_far_from(std::uint64_t first, double low, double high);
 
     double tolerance_, suspect_, fail_;
-    double reach_;    // twice the tolerance
-    double horizon_;  // the longest finite threshold; past it a span's length is moot
+    double reach_;         // twice the tolerance
+    double horizon_;       // the longest finite threshold; past it a span's length is moot
+    Result fresh_result_;  // of a span of no length
+    // Never set without a finite threshold: then no span is too long, nothing is kept.
     bool running_ = false;
     double run_start_ = 0.0;
     // The span of the previous value: its start, bounds of its values, and its blocker.
