@@ -21,8 +21,8 @@ constexpr FlagCode empty_code(std::uint8_t sentinel) {
 
 //   fail [-10, 10], suspect [-5, 5]: 7 -> 2 (suspect), 11 -> 3 (fail)
 unsigned gross_range(const Bounds& fail, const Bounds& suspect, double x) {
-    const unsigned f = static_cast<unsigned>(fail.outside(x));
-    const unsigned s = static_cast<unsigned>(suspect.outside(x));
+    const auto f = static_cast<unsigned>((x < fail.low) | (x > fail.high));
+    const auto s = static_cast<unsigned>((x < suspect.low) | (x > suspect.high));
     return 1 + (f | s) + f;
 }
 
