@@ -254,3 +254,66 @@ TEST(FlysplitQcFlags, EveryFlagMatchesTheTestsLookedUpDirectly) {
         ASSERT_EQ(row, s.rows.size());
     }
 }
+
+namespace {
+
+// Long series of one column for the flat line: drifts, plateaus, noise around a level and
+// steps on a grid finer or coarser than the tolerance, so that spans grow past a chunk of
+// rows, values come and go out of tolerance at either end, and old rows are forgotten.
+Series flat_series(std::mt19937_64& random) {
+    Series out;
+    const std::size_t n = 500 + random() % 4000;
+    const double grid = std::vector<double>{0.001, 0.01, 0.1, 0.25}[random() % 4];
+    double t = 0;
+    double level = 0;
+    double drift = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % 300 == 0) drift = grid * (static_cast<double>(random() % 5) - 2.0) / 4;
+        const unsigned r = random() % 1000;
+        t += r < 3 ? 20.0 : r < 6 ? 0.0 : r < 8 ? -1.0 : static_cast<double>(1 + random() % 3);
+        level += drift;
+        const double noise =
+            (i / 700) % 2 == 0 ? 0 : grid * (static_cast<double>(random() % 3) - 1.0);
+        Cell c{std::round((level + noise) / grid) * grid};
+        if (random() % 500 == 0) c.v = kNaN;
+        if (random() % 700 == 0) c = {kNaN, 2};
+        out.times.push_back(random() % 800 == 0 ? kNaN : t);
+        out.rows.push_back({c});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(FlysplitQcFlags, FlatLineOverLongSeriesMatchesEverySpanLookedUp) {
+    std::mt19937_64 random(77);
+    for (int trial = 0; trial < 150; ++trial) {
+        Settings s;
+        s.flat = true;
+        s.tolerance = std::vector<double>{0, 0.0005, 0.001, 0.005, 0.02, 0.1, 0.5}[random() % 7];
+        s.flat_suspect = static_cast<double>(random() % 400);
+        s.flat_fail =
+            random() % 3 == 0 ? kInf : s.flat_suspect + static_cast<double>(random() % 800);
+        const bool gaps = random() % 2 == 0;
+        const std::string text = "[1]\ncolumns = [\"a\"]\nsentinels = [-6999, 6999]\n[1.qc]\n" +
+                                 std::string(gaps ? "max_gap_seconds = 5\n" : "") +
+                                 "a = " + tests_text(s) + "\n";
+        const Series series = flat_series(random);
+        const FlagPlan plan = plan_flags(parse_layout(text, "t.toml", ".").arrays.at(0));
+        const std::size_t slot = plan.columns.at(0).slot(QcTest::flat_line);
+        const Direct d{series, 0, gaps ? std::optional<double>(5.0) : std::nullopt};
+        ArrayFlagger f(plan);
+        std::string got, expected;
+        for (std::size_t i = 0; i < series.rows.size(); ++i) {
+            const Cell& c = series.rows[i][0];
+            if (f.push(series.times[i], {&c.v, 1}, {&c.sentinel, 1})) {
+                got += std::to_string(f.flags()[slot]);
+            }
+            expected += std::to_string(static_cast<int>(c.held()          ? d.flat(i, s)
+                                                        : c.sentinel >= 2 ? Flag::unknown
+                                                                          : Flag::missing));
+        }
+        if (f.finish()) got += std::to_string(f.flags()[slot]);
+        ASSERT_EQ(got, expected) << "trial " << trial << ": " << tests_text(s);
+    }
+}
