@@ -17,7 +17,6 @@ void SuffixQueue::grow() {
 FlatLineState::FlatLineState(double tolerance, double suspect_seconds, double fail_seconds)
     : tolerance_(tolerance), suspect_(suspect_seconds), fail_(fail_seconds), reach_(2 * tolerance) {
     horizon_ = std::isfinite(fail_) ? fail_ : suspect_;
-    fresh_result_ = 0 > fail_ ? Result::fail : 0 > suspect_ ? Result::suspect : Result::good;
 }
 
 namespace {
@@ -184,8 +183,8 @@ void FlatLineState::start_run(double x, double t) {
     lo_ = hi_ = x;
 }
 
-// The span of x when it may go on from the value before, or a run's first value, or a
-// value coming to a full chunk.
+// The span of x when next() cannot take it inline: a run's first value, a value coming to
+// a full chunk, or one whose span needs a search.
 Result FlatLineState::next_in_span(double x, double t) {
     // Without a finite threshold no span is ever too long: nothing to keep.
     if (!std::isfinite(horizon_)) return Result::good;
@@ -211,8 +210,7 @@ Result FlatLineState::next_in_span(double x, double t) {
         forget_row_ = apart(previous_, x) ? chunk_row_ + chunk_size_ - 1 : forget_row_;
     }
     push(x, t);
-    const double span = t - start_;
-    return span > fail_ ? Result::fail : span > suspect_ ? Result::suspect : Result::good;
+    return judged(t - start_);
 }
 
 }  // namespace flysplit

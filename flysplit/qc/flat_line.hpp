@@ -21,6 +21,7 @@
 // rows into queues of a few.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstddef>
@@ -76,23 +77,26 @@ class FlatLineState {
     //   tolerance 0.1, suspect 60 s, fail 120 s: 5.0 @0, 5.05 @30, 4.98 @90 -> good, good,
     //   suspect
     Result next(double x, double t) {
-        // The common case, inline: x out of tolerance of the value before starts a new span
-        // of none but itself.
+        // The common cases, inline: most values either start a new span, blocked by the
+        // value before, or go on with the span before; both are taken without a branch
+        // (noisy values mix them at random).
         const double low = x - tolerance_, high = x + tolerance_;
-        if (running_ && ((previous_ > high) | (previous_ < low)) && chunk_size_ < kChunk) {
-            start_ = t;
-            blocker_ = previous_;
-            blocked_ = true;
-            lo_ = hi_ = x;
-            // Picked without a branch: noisy values forget at random.
-            forget_row_ = apart(previous_, x) ? chunk_row_ + chunk_size_ - 1 : forget_row_;
-            chunk_value_[chunk_size_] = x;
-            chunk_time_[chunk_size_] = t;
-            ++chunk_size_;
-            previous_ = x;
-            return fresh_result_;
-        }
-        return next_in_span(x, t);
+        const bool fresh = (previous_ > high) | (previous_ < low);
+        const bool goes_on =
+            (lo_ >= low) & (hi_ <= high) & (!blocked_ | (blocker_ > high) | (blocker_ < low));
+        if (!(running_ & (fresh | goes_on) & (chunk_size_ < kChunk))) return next_in_span(x, t);
+        start_ = fresh ? t : start_;
+        blocker_ = fresh ? previous_ : blocker_;
+        blocked_ = blocked_ | fresh;
+        lo_ = fresh ? x : std::min(lo_, x);
+        hi_ = fresh ? x : std::max(hi_, x);
+        // Picked without a branch: noisy values forget at random.
+        forget_row_ = apart(previous_, x) ? chunk_row_ + chunk_size_ - 1 : forget_row_;
+        chunk_value_[chunk_size_] = x;
+        chunk_time_[chunk_size_] = t;
+        ++chunk_size_;
+        previous_ = x;
+        return judged(t - start_);
     }
     // A missing value, a gap or an unknown time: the next value starts a new run.
     void reset() { running_ = false; }
@@ -100,6 +104,9 @@ class FlatLineState {
   private:
     static constexpr std::size_t kChunk = 64;
     Result next_in_span(double x, double t);
+    Result judged(double span) const {
+        return span > fail_ ? Result::fail : span > suspect_ ? Result::suspect : Result::good;
+    }
     void start_run(double x, double t);
     bool search_chunk(double x, double low, double high, double t);
     void search(double low, double high);
@@ -116,9 +123,8 @@ class FlatLineState {
     void forget_far_from(std::uint64_t first, double low, double high);
 
     double tolerance_, suspect_, fail_;
-    double reach_;         // twice the tolerance
-    double horizon_;       // the longest finite threshold; past it a span's length is moot
-    Result fresh_result_;  // of a span of no length
+    double reach_;    // twice the tolerance
+    double horizon_;  // the longest finite threshold; past it a span's length is moot
     // Never set without a finite threshold: then no span is too long, nothing is kept.
     bool running_ = false;
     double run_start_ = 0.0;
