@@ -206,8 +206,7 @@ Result FlatLineState::next_in_span(double x, double t) {
         } else if (!search_chunk(x, low, high, t)) {
             search(low, high);
         }
-        // Picked without a branch: noisy values forget at random.
-        forget_row_ = apart(previous_, x) ? chunk_row_ + chunk_size_ - 1 : forget_row_;
+        forget_from_previous(apart(previous_, x));
     }
     push(x, t);
     return judged(t - start_);

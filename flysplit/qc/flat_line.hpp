@@ -90,8 +90,7 @@ class FlatLineState {
         blocked_ = blocked_ | fresh;
         lo_ = fresh ? x : std::min(lo_, x);
         hi_ = fresh ? x : std::max(hi_, x);
-        // Picked without a branch: noisy values forget at random.
-        forget_row_ = apart(previous_, x) ? chunk_row_ + chunk_size_ - 1 : forget_row_;
+        forget_from_previous(apart(previous_, x));
         chunk_value_[chunk_size_] = x;
         chunk_time_[chunk_size_] = t;
         ++chunk_size_;
@@ -104,6 +103,12 @@ class FlatLineState {
   private:
     static constexpr std::size_t kChunk = 64;
     Result next_in_span(double x, double t);
+    // When `forget`, the rows before the previous one never matter again. A mask, not a
+    // branch: noisy values forget at random (a conditional move is not assured).
+    void forget_from_previous(bool forget) {
+        const std::uint64_t mask = 0 - static_cast<std::uint64_t>(forget);
+        forget_row_ = ((chunk_row_ + chunk_size_ - 1) & mask) | (forget_row_ & ~mask);
+    }
     Result judged(double span) const {
         return span > fail_ ? Result::fail : span > suspect_ ? Result::suspect : Result::good;
     }
