@@ -57,8 +57,6 @@ class SuffixQueue {
         ++size_;
     }
     void clear() { size_ = 0; }
-    // Keeps the first n entries.
-    void truncate(std::size_t n) { size_ = n; }
 
   private:
     void grow();
