@@ -89,6 +89,8 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
                    .spike_suspect = spike.suspect.value_or(kInf),
                    .spike_fail = spike.fail.value_or(kInf),
                    .rate_suspect = s.rate_of_change ? s.rate_of_change->suspect : kInf});
+        const Column& c = columns_.back();
+        value_tests_ = value_tests_ || (c.gross_mask | c.spike_mask | c.rate_mask) != 0;
     }
 }
 
@@ -100,12 +102,10 @@ bool ArrayFlagger::push(double time, std::span<const double> cells,
     const bool ready = has_pending_;
     const bool rate_ok = joined && seconds > 0;
     const std::uint8_t* const sentinels = sentinel.empty() ? nullptr : sentinel.data();
-    std::uint8_t* const out = ready_.data();
-    for (Column& c : columns_) {
-        const double x = cells[c.cell];
-        const std::uint8_t s = sentinels != nullptr ? sentinels[c.cell] : 0;
-        if (ready) complete(c, out, x, s == 0 && !std::isnan(x), joined);
-        begin(c, x, s, joined, rate_ok, seconds);
+    if (value_tests_) {
+        columns<true>(cells, sentinels, ready, joined, rate_ok, seconds);
+    } else {
+        columns<false>(cells, sentinels, ready, joined, rate_ok, seconds);
     }
     if (!flat_.empty()) flat_lines(time, joined && seconds >= 0);
     has_pending_ = true;
@@ -113,35 +113,55 @@ bool ArrayFlagger::push(double time, std::span<const double> cells,
     return ready;
 }
 
+template <bool kValueTests>
+void ArrayFlagger::columns(std::span<const double> cells, const std::uint8_t* sentinels, bool ready,
+                           bool joined, bool rate_ok, double seconds) {
+    std::uint8_t* const out = ready_.data();
+    for (Column& c : columns_) {
+        const double x = cells[c.cell];
+        const std::uint8_t s = sentinels != nullptr ? sentinels[c.cell] : 0;
+        if (ready) complete<kValueTests>(c, out, x, s == 0 && !std::isnan(x), joined);
+        begin<kValueTests>(c, x, s, joined, rate_ok, seconds);
+    }
+}
+
 bool ArrayFlagger::finish() {
     if (!has_pending_) return false;
-    for (Column& c : columns_) complete(c, ready_.data(), 0.0, false, false);
+    // No row follows: no spike test is evaluated.
+    for (Column& c : columns_) complete<false>(c, ready_.data(), 0.0, false, false);
     has_pending_ = false;
     return true;
 }
 
 // The pending row's spike test, which needed this next row, then its flags and count.
+template <bool kValueTests>
 void ArrayFlagger::complete(Column& c, std::uint8_t* ready, double next, bool next_held,
                             bool joined) {
-    const bool evaluated = c.held & c.before_held & joined & next_held;
-    const FlagCode code =
-        c.code | masked(spike(c.before, c.value, next, c.spike_suspect, c.spike_fail),
-                        QcTest::spike, c.spike_mask, evaluated);
+    FlagCode code = c.code;
+    if constexpr (kValueTests) {
+        const bool evaluated = c.held & c.before_held & joined & next_held;
+        code |= masked(spike(c.before, c.value, next, c.spike_suspect, c.spike_fail), QcTest::spike,
+                       c.spike_mask, evaluated);
+    }
     std::memcpy(ready + c.offset, c.table[code].data(), sizeof(FlagBytes::Bytes));
     ++c.histogram[code];
 }
 
 // The row's tests that need no later row, but the flat line (flat_lines()).
+template <bool kValueTests>
 void ArrayFlagger::begin(Column& c, double x, std::uint8_t sentinel, bool joined, bool rate_ok,
                          double seconds) {
     c.before_held = joined & c.held;
     c.before = c.value;
     c.held = sentinel == 0 && !std::isnan(x);
     c.value = x;
-    const FlagCode tests = masked(gross_range(c.gross_fail, c.gross_suspect, x),
-                                  QcTest::gross_range, c.gross_mask, true) |
-                           masked(rate_of_change(c.before, x, seconds, c.rate_suspect),
-                                  QcTest::rate_of_change, c.rate_mask, c.before_held & rate_ok);
+    FlagCode tests = 0;
+    if constexpr (kValueTests) {
+        tests = masked(gross_range(c.gross_fail, c.gross_suspect, x), QcTest::gross_range,
+                       c.gross_mask, true) |
+                masked(rate_of_change(c.before, x, seconds, c.rate_suspect), QcTest::rate_of_change,
+                       c.rate_mask, c.before_held & rate_ok);
+    }
     c.code = c.held ? tests : empty_code(sentinel);
 }
 

@@ -74,7 +74,14 @@ class ArrayFlagger {
         FlatLineState state;
     };
 
+    // With kValueTests false no column runs the range, spike or rate test: their steps are
+    // left out (a run that writes no more than sentinel flags).
+    template <bool kValueTests>
+    void columns(std::span<const double> cells, const std::uint8_t* sentinels, bool ready,
+                 bool joined, bool rate_ok, double seconds);
+    template <bool kValueTests>
     static void complete(Column& c, std::uint8_t* ready, double next, bool next_held, bool joined);
+    template <bool kValueTests>
     static void begin(Column& c, double x, std::uint8_t sentinel, bool joined, bool rate_ok,
                       double seconds);
     void flat_lines(double time, bool flat_ok);
@@ -82,6 +89,7 @@ class ArrayFlagger {
     FlagPlan plan_;
     std::vector<std::unique_ptr<FlagBytes>> tables_;  // one per set of tests
     std::vector<Column> columns_;
+    bool value_tests_ = false;              // a column runs the range, spike or rate test
     std::vector<FlatColumn> flat_;          // apart: they are large
     std::vector<std::uint64_t> histogram_;  // per column, kFlagCodes cells
     std::vector<std::uint8_t> ready_;       // the ready row's flags, and room for a copy's tail
