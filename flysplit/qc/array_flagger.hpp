@@ -51,16 +51,15 @@ class ArrayFlagger {
     const std::vector<FlagCounts>& counts() const;
 
   private:
-    struct Link;
-    // A column's tests (thresholds infinite where the layout gives none) and its state
-    // between rows.
+    // A column's tests and its state between rows. A test not run has infinite thresholds
+    // (its result is good) and a zero mask (its bits stay 0): every column takes the same
+    // steps, without a branch a test.
     struct Column {
         std::size_t cell = 0, offset = 0;
         const FlagBytes* bytes = nullptr;
         const FlagBytes::Bytes* table = nullptr;  // bytes->data()
         std::uint64_t* histogram = nullptr;       // kFlagCodes cells
-        FlatLineState* flat_line = nullptr;       // when the column has the test
-        bool gross = false, spike = false, rate = false;
+        FlagCode gross_mask = 0, spike_mask = 0, rate_mask = 0;
         Bounds gross_fail, gross_suspect;
         double spike_suspect = 0, spike_fail = 0, rate_suspect = 0;
         FlagCode code = kMissingCode;  // the pending row's, its spike not yet in
@@ -69,15 +68,29 @@ class ArrayFlagger {
         double value = 0.0;            // the pending row's, when held
         double before = 0.0;           // the row before's, when before_held
     };
+    // A column with the flat-line test, and its state.
+    struct FlatColumn {
+        std::size_t column = 0;  // in columns_
+        FlatLineState state;
+    };
 
-    void complete(Column& c, double next, bool next_held, bool joined);
-    void begin(Column& c, const Link& link, double x, std::uint8_t sentinel);
-    FlagCode tests_of(Column& c, const Link& link, double x) const;
+    // With kValueTests false no column runs the range, spike or rate test: their steps are
+    // left out (a run that writes no more than sentinel flags).
+    template <bool kValueTests>
+    void columns(std::span<const double> cells, const std::uint8_t* sentinels, bool ready,
+                 bool joined, bool rate_ok, double seconds);
+    template <bool kValueTests>
+    static void complete(Column& c, std::uint8_t* ready, double next, bool next_held, bool joined);
+    template <bool kValueTests>
+    static void begin(Column& c, double x, std::uint8_t sentinel, bool joined, bool rate_ok,
+                      double seconds);
+    void flat_lines(double time, bool flat_ok);
 
     FlagPlan plan_;
     std::vector<std::unique_ptr<FlagBytes>> tables_;  // one per set of tests
-    std::vector<FlatLineState> flat_lines_;           // apart: they are large and seldom all hot
     std::vector<Column> columns_;
+    bool value_tests_ = false;              // a column runs the range, spike or rate test
+    std::vector<FlatColumn> flat_;          // apart: they are large
     std::vector<std::uint64_t> histogram_;  // per column, kFlagCodes cells
     std::vector<std::uint8_t> ready_;       // the ready row's flags, and room for a copy's tail
     bool has_pending_ = false;

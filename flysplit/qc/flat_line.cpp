@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace flysplit {
 
@@ -16,7 +15,7 @@ void SuffixQueue::grow() {
 }
 
 FlatLineState::FlatLineState(double tolerance, double suspect_seconds, double fail_seconds)
-    : tolerance_(tolerance), suspect_(suspect_seconds), fail_(fail_seconds) {
+    : tolerance_(tolerance), suspect_(suspect_seconds), fail_(fail_seconds), reach_(2 * tolerance) {
     horizon_ = std::isfinite(fail_) ? fail_ : suspect_;
 }
 
@@ -69,13 +68,16 @@ bool FlatLineState::search_chunk(double x, double low, double high, double t) {
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     }
+    lo_ = lo;
+    hi_ = hi;
     return false;
 }
 
-// The span of x found in the queues: its blocker is the later of the latest value above
-// high and the latest below low. The entry after each (the first within the tolerance)
-// bounds every value from there on.
-void FlatLineState::search(double x, double low, double high) {
+// The span of x found in the queues, when no row of the chunk blocks it (lo_ and hi_ bound
+// the chunk's): its blocker is the later of the latest value above high and the latest
+// below low. The entry after each (the first within the tolerance) bounds every value
+// from there on.
+void FlatLineState::search(double low, double high) {
     const std::size_t na = prefix(above_, [&](double v) { return v > high; });
     const std::size_t nb = prefix(below_, [&](double v) { return v < low; });
     const SuffixQueue::Entry* blocker = na > 0 ? &above_[na - 1] : nullptr;
@@ -85,24 +87,40 @@ void FlatLineState::search(double x, double low, double high) {
     blocked_ = blocker != nullptr;
     start_ = blocked_ ? std::max(run_start_, blocker->after) : run_start_;
     if (blocked_) blocker_ = blocker->value;
-    hi_ = na < above_.size() ? std::max(above_[na].value, x) : x;
-    lo_ = nb < below_.size() ? std::min(below_[nb].value, x) : x;
+    if (na < above_.size()) hi_ = std::max(hi_, above_[na].value);
+    if (nb < below_.size()) lo_ = std::min(lo_, below_[nb].value);
+}
+
+// After a fold of rows from `first` on, which lie between low and high: a row before them
+// apart from one of them is the oldest that may still matter.
+void FlatLineState::forget_far_from(std::uint64_t first, double low, double high) {
+    auto older_far = [&](SuffixQueue& q, std::size_t i, double level) {
+        return i < q.size() && q[i].row < first && apart(q[i].value, level);
+    };
+    while (older_far(above_, 1, low)) above_.pop_front();
+    while (older_far(below_, 1, high)) below_.pop_front();
+    std::uint64_t oldest = 0;
+    if (older_far(above_, 0, low)) oldest = above_.front().row;
+    if (older_far(below_, 0, high)) oldest = std::max(oldest, below_.front().row);
+    while (!above_.empty() && above_.front().row < oldest) above_.pop_front();
+    while (!below_.empty() && below_.front().row < oldest) below_.pop_front();
 }
 
 namespace {
 
-// Folds a chunk of rows into a queue of suffix extremes: a row stays while it is beyond
-// every later one (above: greater; below: smaller). The chunk's own extremes are picked
-// from the back without a branch; only the queue's back is popped in a loop, once.
+// Folds a chunk's rows from `from` on into a queue of suffix extremes: a row stays while it is
+// beyond every later one (above: greater; below: smaller). The chunk's own extremes are picked from
+// the back without a branch; only the queue's back is popped in a loop, once. Returns the chunk's
+// extreme.
 template <std::size_t N, class Beyond>
-void fold_into(SuffixQueue& q, const std::array<double, N>& value,
-               const std::array<double, N>& after, std::size_t n, std::uint64_t first_row,
-               Beyond beyond) {
+double fold_into(SuffixQueue& q, const std::array<double, N>& value,
+                 const std::array<double, N>& after, std::size_t from, std::size_t n,
+                 std::uint64_t first_row, Beyond beyond) {
     std::array<std::uint8_t, N> kept{};  // rows of the chunk kept, from the back
     kept[0] = static_cast<std::uint8_t>(n - 1);
     std::size_t count = 1;
     double extreme = value[n - 1];
-    for (std::size_t k = n - 1; k-- > 0;) {
+    for (std::size_t k = n - 1; k-- > from;) {
         kept[count] = static_cast<std::uint8_t>(k);
         const bool in = beyond(value[k], extreme);
         count += in ? 1 : 0;
@@ -113,6 +131,7 @@ void fold_into(SuffixQueue& q, const std::array<double, N>& value,
         const std::size_t k = kept[j];
         q.push_back({value[k], after[k], first_row + k});
     }
+    return extreme;
 }
 
 }  // namespace
@@ -120,13 +139,22 @@ void fold_into(SuffixQueue& q, const std::array<double, N>& value,
 void FlatLineState::fold(double after) {
     const std::size_t n = chunk_size_;
     if (n == 0) return;
+    // Rows before forget_row_ never matter again: the queues' oldest, the chunk's first.
+    const std::size_t from = forget_row_ > chunk_row_ ? forget_row_ - chunk_row_ : 0;
+    if (forget_row_ >= chunk_row_) {
+        above_.clear();
+        below_.clear();
+    }
+    while (!above_.empty() && above_.front().row < forget_row_) above_.pop_front();
+    while (!below_.empty() && below_.front().row < forget_row_) below_.pop_front();
     std::array<double, kChunk> afters;
-    for (std::size_t k = 0; k + 1 < n; ++k) afters[k] = chunk_time_[k + 1];
+    for (std::size_t k = from; k + 1 < n; ++k) afters[k] = chunk_time_[k + 1];
     afters[n - 1] = after;
-    fold_into(above_, chunk_value_, afters, n, chunk_row_,
-              [](double a, double b) { return a > b; });
-    fold_into(below_, chunk_value_, afters, n, chunk_row_,
-              [](double a, double b) { return a < b; });
+    const double high = fold_into(above_, chunk_value_, afters, from, n, chunk_row_,
+                                  [](double a, double b) { return a > b; });
+    const double low = fold_into(below_, chunk_value_, afters, from, n, chunk_row_,
+                                 [](double a, double b) { return a < b; });
+    forget_far_from(chunk_row_ + from, low, high);
     const double now = chunk_time_[n - 1];
     while (!above_.empty() && now - above_.front().after > horizon_) above_.pop_front();
     while (!below_.empty() && now - below_.front().after > horizon_) below_.pop_front();
@@ -134,33 +162,36 @@ void FlatLineState::fold(double after) {
     chunk_size_ = 0;
 }
 
+// A full chunk goes to the queues when the next row comes, its time the last row's `after`.
 void FlatLineState::push(double x, double t) {
+    if (chunk_size_ == kChunk) fold(t);
     chunk_value_[chunk_size_] = x;
     chunk_time_[chunk_size_] = t;
-    if (++chunk_size_ == kChunk) fold(std::numeric_limits<double>::quiet_NaN());
+    ++chunk_size_;
     previous_ = x;
 }
 
-Result FlatLineState::next(double x, double t) {
+void FlatLineState::start_run(double x, double t) {
+    running_ = true;
+    run_start_ = start_ = t;
+    chunk_row_ = 0;
+    chunk_size_ = 0;
+    forget_row_ = 0;
+    above_.clear();
+    below_.clear();
+    blocked_ = false;
+    lo_ = hi_ = x;
+}
+
+// The span of x when next() cannot take it inline: a run's first value, a value coming to
+// a full chunk, or one whose span needs a search.
+Result FlatLineState::next_in_span(double x, double t) {
     // Without a finite threshold no span is ever too long: nothing to keep.
     if (!std::isfinite(horizon_)) return Result::good;
-    const double low = x - tolerance_, high = x + tolerance_;
     if (!running_) {
-        running_ = true;
-        run_start_ = start_ = t;
-        chunk_row_ = 0;
-        chunk_size_ = 0;
-        above_.clear();
-        below_.clear();
-        blocked_ = false;
-        lo_ = hi_ = x;
+        start_run(x, t);
     } else {
-        // x is the row after the previous value; when that is in the queues, it is at
-        // their backs.
-        if (chunk_size_ == 0) {
-            above_.back().after = t;
-            below_.back().after = t;
-        }
+        const double low = x - tolerance_, high = x + tolerance_;
         // Most values either start a new span, blocked by the value before, or go on with
         // the span before; both are taken without a branch (noisy values mix them at random).
         const bool fresh = (previous_ > high) | (previous_ < low);
@@ -173,13 +204,12 @@ Result FlatLineState::next(double x, double t) {
             lo_ = fresh ? x : std::min(lo_, x);
             hi_ = fresh ? x : std::max(hi_, x);
         } else if (!search_chunk(x, low, high, t)) {
-            fold(t);
-            search(x, low, high);
+            search(low, high);
         }
+        forget_from_previous(apart(previous_, x));
     }
     push(x, t);
-    const double span = t - start_;
-    return span > fail_ ? Result::fail : span > suspect_ ? Result::suspect : Result::good;
+    return judged(t - start_);
 }
 
 }  // namespace flysplit

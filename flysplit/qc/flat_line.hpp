@@ -12,9 +12,18 @@
 // Values reach the queues in chunks of 64 rows: a chunk's suffix extremes are picked without
 // a branch, so noisy values cost no mispredicted pops. A blocker among the rows not yet in
 // the queues (the usual case: spans are short) is found by looking back over them.
+//
+// Two values more than twice the tolerance apart are never within the tolerance of one
+// value: every later span starts at the older of them or after it, so the rows before it
+// are forgotten. A value that far from the one before (noisy values, or steps of a
+// resolution coarser than the tolerance) leaves only that one; a chunk spread that far
+// drops the queues' rows before its farthest older value. A fold then mostly folds a few
+// rows into queues of a few.
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -65,20 +74,61 @@ class FlatLineState {
     // infinities is flat too).
     //   tolerance 0.1, suspect 60 s, fail 120 s: 5.0 @0, 5.05 @30, 4.98 @90 -> good, good,
     //   suspect
-    Result next(double x, double t);
+    Result next(double x, double t) {
+        // The common cases, inline: most values either start a new span, blocked by the
+        // value before, or go on with the span before; both are taken without a branch
+        // (noisy values mix them at random).
+        const double low = x - tolerance_, high = x + tolerance_;
+        const bool fresh = (previous_ > high) | (previous_ < low);
+        const bool goes_on =
+            (lo_ >= low) & (hi_ <= high) & (!blocked_ | (blocker_ > high) | (blocker_ < low));
+        if (!(running_ & (fresh | goes_on) & (chunk_size_ < kChunk))) return next_in_span(x, t);
+        start_ = fresh ? t : start_;
+        blocker_ = fresh ? previous_ : blocker_;
+        blocked_ = blocked_ | fresh;
+        lo_ = fresh ? x : std::min(lo_, x);
+        hi_ = fresh ? x : std::max(hi_, x);
+        forget_from_previous(apart(previous_, x));
+        chunk_value_[chunk_size_] = x;
+        chunk_time_[chunk_size_] = t;
+        ++chunk_size_;
+        previous_ = x;
+        return judged(t - start_);
+    }
     // A missing value, a gap or an unknown time: the next value starts a new run.
     void reset() { running_ = false; }
 
   private:
     static constexpr std::size_t kChunk = 64;
+    Result next_in_span(double x, double t);
+    // When `forget`, the rows before the previous one never matter again. A mask, not a
+    // branch: noisy values forget at random (a conditional move is not assured).
+    void forget_from_previous(bool forget) {
+        const std::uint64_t mask = 0 - static_cast<std::uint64_t>(forget);
+        forget_row_ = ((chunk_row_ + chunk_size_ - 1) & mask) | (forget_row_ & ~mask);
+    }
+    Result judged(double span) const {
+        return span > fail_ ? Result::fail : span > suspect_ ? Result::suspect : Result::good;
+    }
+    void start_run(double x, double t);
     bool search_chunk(double x, double low, double high, double t);
-    void search(double x, double low, double high);
+    void search(double low, double high);
+    // Whether no value can be within the tolerance of both a and b: with room for the
+    // rounding of x - tolerance and x + tolerance, a margin far above it and far below any
+    // tolerance's. Infinities and NaN are never apart.
+    bool apart(double a, double b) const {
+        constexpr double kMargin = 0x1p-40;
+        return std::fabs(a - b) > reach_ + (std::fabs(a) + std::fabs(b) + 2 * reach_) * kMargin;
+    }
     void push(double x, double t);
     // The chunk's rows into the queues; `after` is the time of the row after its last.
     void fold(double after);
+    void forget_far_from(std::uint64_t first, double low, double high);
 
     double tolerance_, suspect_, fail_;
+    double reach_;    // twice the tolerance
     double horizon_;  // the longest finite threshold; past it a span's length is moot
+    // Never set without a finite threshold: then no span is too long, nothing is kept.
     bool running_ = false;
     double run_start_ = 0.0;
     // The span of the previous value: its start, bounds of its values, and its blocker.
@@ -87,10 +137,14 @@ class FlatLineState {
     bool blocked_ = false;  // false: the span starts at the run's start
     double blocker_ = 0.0;
     double previous_ = 0.0;
-    // Rows not yet in the queues, from row chunk_row_ on.
+    // Rows not yet in the queues, from row chunk_row_ on; while a run goes on, the latest
+    // row is among them.
     std::array<double, kChunk> chunk_value_{}, chunk_time_{};
     std::size_t chunk_size_ = 0;
     std::uint64_t chunk_row_ = 0;
+    // Rows before this one never matter again: two values from it on are apart. Forgotten
+    // when the chunk folds (the chunk's search stops at a blocker from it on anyway).
+    std::uint64_t forget_row_ = 0;
     SuffixQueue above_;  // suffix maxima: values falling from front to back
     SuffixQueue below_;  // suffix minima: values rising from front to back
 };

@@ -41,6 +41,7 @@ CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std
             flagged.cells.push_back(c.cell);
             flagged.offsets.push_back(c.offset);
         }
+        flagged.slots.resize(flagged.cells.size());
         std::size_t next_flagged = 0;
         const std::vector<Column> columns = columns_of(a);
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -108,8 +109,8 @@ void CsvWriter::row(const Row& r) {
     const auto length = static_cast<std::size_t>(end - start);
     AtomicFile& f = *files_[r.array];
     if (qc != nullptr) {
-        // The row waits in the buffer, unflushed, for its flags: its places move with it.
-        for (std::size_t& slot : qc->slots) slot += f.buffer().size();
+        // The row waits in the buffer, unflushed, for its flags.
+        qc->row_start = f.buffer().size();
         f.buffer().append(start, length);
         return;
     }
@@ -118,7 +119,8 @@ void CsvWriter::row(const Row& r) {
 }
 
 // A row of numbers written at `p` (room for it at its longest): the fast path. With `qc`,
-// each of its cells is followed by ",?", the place of its flag kept in qc->slots.
+// each of its cells is followed by ",?", the place of its flag from `start` kept in
+// qc->slots.
 char* CsvWriter::plain_row(const Row& r, char* const start, Flagged* qc) {
     char* p = start;
     if (r.time != nullptr) p += iso_.format(*r.time, p);
@@ -129,6 +131,7 @@ char* CsvWriter::plain_row(const Row& r, char* const start, Flagged* qc) {
     const bool room = r.texts_have_room;
     const std::size_t* const qc_cells = qc != nullptr ? qc->cells.data() : nullptr;
     const std::size_t qc_count = qc != nullptr ? qc->cells.size() : 0;
+    std::size_t* const slots = qc != nullptr ? qc->slots.data() : nullptr;
     std::size_t next = 0;
     for (std::size_t i = 0; i < count; ++i) {
         *p++ = ',';
@@ -146,11 +149,11 @@ char* CsvWriter::plain_row(const Row& r, char* const start, Flagged* qc) {
         }
         if (next < qc_count && qc_cells[next] == i) {
             *p++ = ',';
-            qc->slots.push_back(static_cast<std::size_t>(p - start));
+            slots[next++] = static_cast<std::size_t>(p - start);
             *p++ = '?';
-            ++next;
         }
     }
+    if (qc != nullptr) qc->placed = next;
     *p++ = '\r';
     *p++ = '\n';
     return p;
@@ -191,6 +194,7 @@ void CsvWriter::row_flagged(const Row& r) {
     Flagged& h = hold(r.array);
     std::string& out = files_[r.array]->buffer();
     char buf[kIsoMax];
+    h.row_start = out.size();
     if (r.time != nullptr) out.append(buf, format_iso(*r.time, buf));
     std::size_t next = 0;
     for (std::size_t i = 0; i < r.cells.size(); ++i) {
@@ -198,10 +202,10 @@ void CsvWriter::row_flagged(const Row& r) {
         append_cell(out, r, i);
         if (next < h.cells.size() && h.cells[next] == i) {
             out += ",?";
-            h.slots.push_back(out.size() - 1);
-            ++next;
+            h.slots[next++] = out.size() - 1 - h.row_start;
         }
     }
+    h.placed = next;
     out += "\r\n";
 }
 
@@ -213,7 +217,7 @@ CsvWriter::Flagged& CsvWriter::hold(std::size_t array) {
         throw Failure(kRunFailure,
                       files_[array]->path() + ": a row came before the flags of the row before it");
     }
-    h.slots.clear();
+    h.placed = 0;
     h.holding = true;
     return h;
 }
@@ -225,10 +229,13 @@ void CsvWriter::flags(const RowFlags& f) {
         throw Failure(kRunFailure, files_[f.array]->path() + ": flags came for no row");
     }
     AtomicFile& file = *files_[f.array];
-    char* const text = file.buffer().data();
-    for (std::size_t k = 0; k < h.slots.size(); ++k) {
+    char* const row = file.buffer().data() + h.row_start;
+    const std::size_t* const slots = h.slots.data();
+    const std::size_t* const offsets = h.offsets.data();
+    const std::uint8_t* const flags = f.flags.data();
+    for (std::size_t k = 0; k < h.placed; ++k) {
         // Flags are 1 to 9: one digit.
-        text[h.slots[k]] = static_cast<char>('0' + f.flags[h.offsets[k]]);
+        row[slots[k]] = static_cast<char>('0' + flags[offsets[k]]);
     }
     file.maybe_flush();
     h.holding = false;

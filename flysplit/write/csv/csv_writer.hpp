@@ -40,7 +40,11 @@ class CsvWriter : public RowSink {
     struct Flagged {
         std::vector<std::size_t> cells;    // the cells followed by a _qc column, in order
         std::vector<std::size_t> offsets;  // each one's aggregate flag among a row's flags
-        std::vector<std::size_t> slots;    // the row's flag placeholders ('?') in the buffer
+        // The row's flag placeholders ('?'), from the row's start in the buffer; room for one
+        // per cell, `placed` of them set.
+        std::vector<std::size_t> slots;
+        std::size_t placed = 0;
+        std::size_t row_start = 0;
         bool holding = false;
     };
 

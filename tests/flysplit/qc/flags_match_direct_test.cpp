@@ -1,0 +1,319 @@
+// Every flag byte of arrays of several columns, each with its own set of tests, against a
+// direct computation of each test from its definition, on random series: values on a coarse
+// grid with infinities, empty cells and sentinels, times with gaps, repeats, steps back and
+// rows without a time, thresholds one-sided or two-sided, and a flat line on long runs of
+// nearly equal values.
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "flysplit/layout/layout_file.hpp"
+#include "flysplit/qc/array_flagger.hpp"
+
+using namespace flysplit;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
+struct Cell {
+    double v = kNaN;
+    std::uint8_t sentinel = 0;  // 0 none, 1 missing, 2 and 3 over range
+    bool held() const { return sentinel == 0 && !std::isnan(v); }
+};
+
+struct Series {
+    std::vector<double> times;
+    std::vector<std::vector<Cell>> rows;  // rows x columns
+};
+
+// The settings of one column, as the layout gives them; infinite where it gives none.
+struct Settings {
+    bool gross = false, spike = false, rate = false, flat = false;
+    Bounds gross_fail{-kInf, kInf}, gross_suspect{-kInf, kInf};
+    double spike_suspect = kInf, spike_fail = kInf, rate_suspect = kInf;
+    double tolerance = 0, flat_suspect = kInf, flat_fail = kInf;
+};
+
+std::string number(double d) {
+    // The shortest text that reads back to d: the layout's thresholds are the reference's.
+    char buf[32];
+    return std::isinf(d) ? (d > 0 ? "inf" : "-inf")
+                         : std::string(buf, std::to_chars(buf, buf + sizeof buf, d).ptr);
+}
+
+std::string tests_text(const Settings& s) {
+    std::vector<std::string> parts;
+    if (s.gross) {
+        parts.push_back("gross_range = { fail = [" + number(s.gross_fail.low) + ", " +
+                        number(s.gross_fail.high) + "], suspect = [" + number(s.gross_suspect.low) +
+                        ", " + number(s.gross_suspect.high) + "] }");
+    }
+    if (s.spike) {
+        std::string t = "spike = { fail = " + number(s.spike_fail);
+        if (std::isfinite(s.spike_suspect)) t += ", suspect = " + number(s.spike_suspect);
+        parts.push_back(t + " }");
+    }
+    if (s.rate) parts.push_back("rate_of_change = { suspect = " + number(s.rate_suspect) + " }");
+    if (s.flat) {
+        parts.push_back("flat_line = { tolerance = " + number(s.tolerance) +
+                        ", suspect_seconds = " + number(s.flat_suspect) +
+                        ", fail_seconds = " + number(s.flat_fail) + " }");
+    }
+    std::string out = "{ ";
+    for (std::size_t i = 0; i < parts.size(); ++i) out += (i > 0 ? ", " : "") + parts[i];
+    return out + " }";
+}
+
+Settings random_settings(std::mt19937_64& random) {
+    Settings s;
+    const unsigned which = 1 + random() % 15;  // at least one test
+    s.gross = (which & 1U) != 0;
+    s.spike = (which & 2U) != 0;
+    s.rate = (which & 4U) != 0;
+    s.flat = (which & 8U) != 0;
+    const double edge = 0.1 * static_cast<double>(random() % 20);
+    s.gross_suspect = {random() % 4 == 0 ? -kInf : -edge, edge};
+    s.gross_fail = {s.gross_suspect.low - 0.5, random() % 4 == 0 ? kInf : edge + 0.5};
+    s.spike_fail = 0.1 * static_cast<double>(random() % 6);
+    s.spike_suspect = random() % 3 == 0 ? kInf : s.spike_fail / 2;
+    s.rate_suspect = 0.1 * static_cast<double>(random() % 4);
+    s.tolerance = std::vector<double>{0, 0.05, 0.1, 0.15, 0.3}[random() % 5];
+    s.flat_suspect = static_cast<double>(random() % 60);
+    s.flat_fail = random() % 4 == 0 ? kInf : s.flat_suspect + static_cast<double>(random() % 90);
+    return s;
+}
+
+// A walk on a grid of 0.1 per column, with long stretches where it stands or drifts.
+Series random_series(std::mt19937_64& random, std::size_t columns) {
+    Series out;
+    const std::size_t n = 1 + random() % 1500;
+    double t = 0;
+    std::vector<double> v(columns, 0.0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned r = random() % 100;
+        t += r < 2 ? 10.0 : r < 6 ? 0.0 : r < 8 ? -1.5 : static_cast<double>(1 + random() % 2);
+        out.times.push_back(random() % 100 == 0 ? kNaN : t);
+        std::vector<Cell> row(columns);
+        for (std::size_t c = 0; c < columns; ++c) {
+            const bool still = (i / 100 + c) % 3 == 0;  // stretches of 100 rows that stand
+            if (!still) v[c] += 0.1 * (static_cast<double>(random() % 5) - 2.0);
+            if (still && random() % 8 == 0) v[c] += 0.05 * (random() % 2 == 0 ? 1 : -1);
+            row[c].v = v[c];
+            const unsigned m = random() % 200;
+            if (m < 3) row[c].v = kNaN;
+            if (m >= 3 && m < 6) row[c] = {kNaN, static_cast<std::uint8_t>(1 + m - 3)};
+            if (m == 6) row[c].v = random() % 2 == 0 ? kInf : -kInf;
+        }
+        out.rows.push_back(row);
+    }
+    return out;
+}
+
+// A test's result on a held value as a flag: fail, suspect, good, or unknown for NaN.
+Flag judged(double d, double suspect, double fail) {
+    if (d > fail) return Flag::fail;
+    if (d > suspect) return Flag::suspect;
+    return std::isnan(d) ? Flag::unknown : Flag::good;
+}
+
+struct Direct {
+    const Series& s;
+    std::size_t column;
+    std::optional<double> gap;
+
+    const Cell& at(std::size_t i) const { return s.rows[i][column]; }
+    // Row i follows row i - 1 without a gap.
+    bool joined(std::size_t i) const {
+        if (i == 0) return false;
+        const double dt = s.times[i] - s.times[i - 1];
+        return !gap || (dt >= 0 && dt <= *gap);
+    }
+    Flag gross(std::size_t i, const Settings& c) const {
+        const double x = at(i).v;
+        if (c.gross_fail.outside(x)) return Flag::fail;
+        return c.gross_suspect.outside(x) ? Flag::suspect : Flag::good;
+    }
+    Flag rate(std::size_t i, const Settings& c) const {
+        const double dt = s.times[i] - s.times[i - (i > 0 ? 1 : 0)];
+        if (!joined(i) || !at(i - 1).held() || !(dt > 0)) return Flag::unknown;
+        return judged(std::fabs(at(i).v - at(i - 1).v) / dt, c.rate_suspect, kInf);
+    }
+    Flag spike(std::size_t i, const Settings& c) const {
+        if (i + 1 >= s.rows.size() || !joined(i) || !joined(i + 1)) return Flag::unknown;
+        if (!at(i - 1).held() || !at(i + 1).held()) return Flag::unknown;
+        const double d = std::fabs(at(i).v - (0.5 * at(i - 1).v + 0.5 * at(i + 1).v));
+        return judged(d, c.spike_suspect, c.spike_fail);
+    }
+    // The span of equal values (within the tolerance) ending at row i, looked up directly.
+    Flag flat(std::size_t i, const Settings& c) const {
+        if (std::isnan(s.times[i])) return Flag::unknown;
+        const double x = at(i).v;
+        std::size_t start = i;
+        while (start > 0 && joined(start) && s.times[start] - s.times[start - 1] >= 0 &&
+               at(start - 1).held() && at(start - 1).v >= x - c.tolerance &&
+               at(start - 1).v <= x + c.tolerance) {
+            --start;
+        }
+        const double span = s.times[i] - s.times[start];
+        return span > c.flat_fail ? Flag::fail : span > c.flat_suspect ? Flag::suspect : Flag::good;
+    }
+    Flag of(QcTest t, std::size_t i, const Settings& c) const {
+        switch (t) {
+            case QcTest::gross_range:
+                return gross(i, c);
+            case QcTest::spike:
+                return spike(i, c);
+            case QcTest::rate_of_change:
+                return rate(i, c);
+            case QcTest::flat_line:
+                return flat(i, c);
+            case QcTest::sentinel:
+                return Flag::good;
+        }
+        return Flag::unknown;
+    }
+};
+
+// The flag bytes of row i of one column: aggregate first, then its tests' in plan order.
+std::vector<std::uint8_t> direct_bytes(const Direct& d, std::size_t i, const FlaggedColumn& f,
+                                       const Settings& c) {
+    std::vector<std::uint8_t> out(1 + f.tests.size());
+    const Cell& cell = d.at(i);
+    Flag worst = Flag::unknown;
+    for (std::size_t k = 0; k < f.tests.size(); ++k) {
+        const QcTest t = f.tests[k];
+        Flag flag = Flag::missing;
+        if (cell.held()) {
+            flag = d.of(t, i, c);
+        } else if (cell.sentinel >= 2) {
+            flag = t == QcTest::sentinel ? Flag::fail : Flag::unknown;
+        }
+        out[1 + k] = static_cast<std::uint8_t>(flag);
+        worst = worse(worst, flag);
+    }
+    out[0] = static_cast<std::uint8_t>(cell.held() || cell.sentinel >= 2 ? worst : Flag::missing);
+    return out;
+}
+
+}  // namespace
+
+TEST(FlysplitQcFlags, EveryFlagMatchesTheTestsLookedUpDirectly) {
+    std::mt19937_64 random(2024);
+    constexpr std::size_t kColumns = 4;
+    for (int trial = 0; trial < 300; ++trial) {
+        std::vector<Settings> settings;
+        std::string text =
+            "[1]\ncolumns = [\"a\", \"b\", \"c\", \"d\"]\n"
+            "sentinels = [-6999, 6999, 7999]\n[1.qc]\n";
+        const bool gaps = random() % 2 == 0;
+        if (gaps) text += "max_gap_seconds = 3\n";
+        for (std::size_t c = 0; c < kColumns; ++c) {
+            settings.push_back(random_settings(random));
+            // Column d has no tests of its own: its sentinel flags alone.
+            if (c + 1 < kColumns)
+                text += std::string(1, static_cast<char>('a' + c)) + " = " +
+                        tests_text(settings.back()) + "\n";
+        }
+        const Series s = random_series(random, kColumns);
+        const FlagPlan plan = plan_flags(parse_layout(text, "t.toml", ".").arrays.at(0));
+        ASSERT_EQ(plan.columns.size(), kColumns);
+        ArrayFlagger f(plan);
+        std::vector<double> cells(kColumns);
+        std::vector<std::uint8_t> sentinel(kColumns);
+        std::size_t row = 0;
+        auto check = [&](bool ready) {
+            if (!ready) return;
+            for (std::size_t c = 0; c < kColumns; ++c) {
+                const FlaggedColumn& col = plan.columns[c];
+                const Direct d{s, c, gaps ? std::optional<double>(3.0) : std::nullopt};
+                const std::vector<std::uint8_t> expected = direct_bytes(d, row, col, settings[c]);
+                const std::vector<std::uint8_t> got(
+                    f.flags().begin() + col.offset,
+                    f.flags().begin() + col.offset + expected.size());
+                ASSERT_EQ(got, expected) << "trial " << trial << ", row " << row << ", column "
+                                         << col.name << ": " << tests_text(settings[c]);
+            }
+            ++row;
+        };
+        for (std::size_t i = 0; i < s.rows.size(); ++i) {
+            for (std::size_t c = 0; c < kColumns; ++c) {
+                cells[c] = s.rows[i][c].v;
+                sentinel[c] = s.rows[i][c].sentinel;
+            }
+            check(f.push(s.times[i], cells, sentinel));
+        }
+        check(f.finish());
+        ASSERT_EQ(row, s.rows.size());
+    }
+}
+
+namespace {
+
+// Long series of one column for the flat line: drifts, plateaus, noise around a level and
+// steps on a grid finer or coarser than the tolerance, so that spans grow past a chunk of
+// rows, values come and go out of tolerance at either end, and old rows are forgotten.
+Series flat_series(std::mt19937_64& random) {
+    Series out;
+    const std::size_t n = 500 + random() % 4000;
+    const double grid = std::vector<double>{0.001, 0.01, 0.1, 0.25}[random() % 4];
+    double t = 0;
+    double level = 0;
+    double drift = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i % 300 == 0) drift = grid * (static_cast<double>(random() % 5) - 2.0) / 4;
+        const unsigned r = random() % 1000;
+        t += r < 3 ? 20.0 : r < 6 ? 0.0 : r < 8 ? -1.0 : static_cast<double>(1 + random() % 3);
+        level += drift;
+        const double noise =
+            (i / 700) % 2 == 0 ? 0 : grid * (static_cast<double>(random() % 3) - 1.0);
+        Cell c{std::round((level + noise) / grid) * grid};
+        if (random() % 500 == 0) c.v = kNaN;
+        if (random() % 700 == 0) c = {kNaN, 2};
+        out.times.push_back(random() % 800 == 0 ? kNaN : t);
+        out.rows.push_back({c});
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(FlysplitQcFlags, FlatLineOverLongSeriesMatchesEverySpanLookedUp) {
+    std::mt19937_64 random(77);
+    for (int trial = 0; trial < 150; ++trial) {
+        Settings s;
+        s.flat = true;
+        s.tolerance = std::vector<double>{0, 0.0005, 0.001, 0.005, 0.02, 0.1, 0.5}[random() % 7];
+        s.flat_suspect = static_cast<double>(random() % 400);
+        s.flat_fail =
+            random() % 3 == 0 ? kInf : s.flat_suspect + static_cast<double>(random() % 800);
+        const bool gaps = random() % 2 == 0;
+        const std::string text = "[1]\ncolumns = [\"a\"]\nsentinels = [-6999, 6999]\n[1.qc]\n" +
+                                 std::string(gaps ? "max_gap_seconds = 5\n" : "") +
+                                 "a = " + tests_text(s) + "\n";
+        const Series series = flat_series(random);
+        const FlagPlan plan = plan_flags(parse_layout(text, "t.toml", ".").arrays.at(0));
+        const std::size_t slot = plan.columns.at(0).slot(QcTest::flat_line);
+        const Direct d{series, 0, gaps ? std::optional<double>(5.0) : std::nullopt};
+        ArrayFlagger f(plan);
+        std::string got, expected;
+        for (std::size_t i = 0; i < series.rows.size(); ++i) {
+            const Cell& c = series.rows[i][0];
+            if (f.push(series.times[i], {&c.v, 1}, {&c.sentinel, 1})) {
+                got += std::to_string(f.flags()[slot]);
+            }
+            expected += std::to_string(static_cast<int>(c.held()          ? d.flat(i, s)
+                                                        : c.sentinel >= 2 ? Flag::unknown
+                                                                          : Flag::missing));
+        }
+        if (f.finish()) got += std::to_string(f.flags()[slot]);
+        ASSERT_EQ(got, expected) << "trial " << trial << ": " << tests_text(s);
+    }
+}
