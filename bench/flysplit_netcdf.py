@@ -103,7 +103,7 @@ def main():
     timing(flysplit, flights["cal1m"], outs, console, args.rounds)
     sizes(outs)
     memory(flysplit, flights, work, console)
-    print("  (rows are held one chunk of 65,536 per array at most)")
+    print("  (rows are held one chunk of 16,384 per array at most)")
 
 
 if __name__ == "__main__":

@@ -148,7 +148,7 @@ const char* const kLayout =
     "[5]\nname = \"a\"\ntime = { year = 1, day = 2, hhmm = 3, seconds = 4 }\n"
     "columns = [\"v\", \"w\"]\nstatus = { positions = [6], bits = 2 }\n";
 
-// A line a second from the start of 2024: past two whole chunks of 65,536 records.
+// A line a second from the start of 2024: past nine whole chunks of 16,384 records.
 std::string lines(int n) {
     std::string s;
     char line[96];
