@@ -164,36 +164,37 @@ TEST_F(StopTest, StatementRecordsAreInTheFileWhenItReturns) {
     EXPECT_EQ(e.out, crlf({"all three"}));
 }
 
-// A statement's write that the system cuts short (here at a file size limit of 20 bytes,
-// inside the third record) leaves the file ending with the last whole record.
-TEST_F(StopTest, StatementWriteCutShortEndsWithTheLastWholeRecord) {
-    fs::path data = dir_ / "out.dat";
-    Ended e = run_child(out(), [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{20, 20};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(97);
-        recio::OPEN_CHANNEL(22, data.string());
-        recio::FORMAT_WRITE(22, recio::Format("(I5)"), {1, 2, 3, 4, 5});
-    });
-    // The limit holds for standard output too: the report line does not fit in it.
-    EXPECT_EQ(e.exit_status, 1);
-    EXPECT_EQ(read_file(data), crlf({"    1", "    2"}));
-}
-
-// Statements of one record each, written without a copy held: the one the system cuts
-// short (inside the third record again) leaves the file ending with the record before it.
-TEST_F(StopTest, LoneRecordWriteCutShortEndsWithTheLastWholeRecord) {
-    fs::path data = dir_ / "lone.dat";
-    Ended e = run_child(out(), [&] {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{20, 20};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(97);
-        recio::OPEN_CHANNEL(22, data.string());
-        const recio::Format f("(I5)");
-        for (std::int32_t k = 1; k <= 5; ++k) recio::FORMAT_WRITE(22, f, {k});
-    });
-    EXPECT_EQ(e.exit_status, 1);
-    EXPECT_EQ(read_file(data), crlf({"    1", "    2"}));
+// A write that the system cuts short (here at a file size limit of 20 bytes, inside the
+// third record) leaves the file ending with the last whole record: a statement of five
+// records, and statements of one record each (written without a copy held).
+TEST_F(StopTest, WriteCutShortEndsWithTheLastWholeRecord) {
+    struct Case {
+        const char* file;
+        void (*write)(const recio::Format& f);
+    };
+    const Case cases[] = {
+        {"statement.dat",
+         [](const recio::Format& f) {
+             recio::FORMAT_WRITE(22, f, {1, 2, 3, 4, 5});
+         }},
+        {"lone.dat",
+         [](const recio::Format& f) {
+             for (std::int32_t k = 1; k <= 5; ++k) recio::FORMAT_WRITE(22, f, {k});
+         }},
+    };
+    for (const Case& c : cases) {
+        fs::path data = dir_ / c.file;
+        Ended e = run_child(out(), [&] {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{20, 20};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(97);
+            recio::OPEN_CHANNEL(22, data.string());
+            c.write(recio::Format("(I5)"));
+        });
+        // The limit holds for standard output too: the report line does not fit in it.
+        EXPECT_EQ(e.exit_status, 1) << c.file;
+        EXPECT_EQ(read_file(data), crlf({"    1", "    2"})) << c.file;
+    }
 }
 
 TEST_F(StopTest, ErrorStopKeepsWhatFilesHold) {
