@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <random>
 #include <span>
 #include <string>
@@ -98,28 +99,21 @@ const std::string kRate = "rate_of_change = { suspect = 0.05 }";
 const std::string kFlat =
     "flat_line = { tolerance = 0.01, suspect_seconds = 3600, fail_seconds = 7200 }";
 
+// A column's inline table of the tests given.
+std::string tests_of(std::initializer_list<std::string> tests) {
+    std::string out = "{ ";
+    for (const std::string& t : tests) out += (out.size() > 2 ? ", " : "") + t;
+    return out + " }";
+}
+
 void BM_all_tests(benchmark::State& state) {
-    run(state, std::string("{ ")
-                   .append(kRange)
-                   .append(", ")
-                   .append(kSpike)
-                   .append(", ")
-                   .append(kRate)
-                   .append(", ")
-                   .append(kFlat)
-                   .append(" }"));
+    run(state, tests_of({kRange, kSpike, kRate, kFlat}));
 }
 void BM_without_flat_line(benchmark::State& state) {
-    run(state, std::string("{ ")
-                   .append(kRange)
-                   .append(", ")
-                   .append(kSpike)
-                   .append(", ")
-                   .append(kRate)
-                   .append(" }"));
+    run(state, tests_of({kRange, kSpike, kRate}));
 }
 void BM_flat_line_only(benchmark::State& state) {
-    run(state, std::string("{ ").append(kFlat).append(" }"));
+    run(state, tests_of({kFlat}));
 }
 void BM_sentinel_only(benchmark::State& state) {
     run(state, "");

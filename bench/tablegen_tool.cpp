@@ -14,6 +14,7 @@
 #include <iostream>
 #include <string>
 
+#include "civil_time.hpp"
 #include "splitmix.hpp"
 
 namespace {
@@ -75,18 +76,10 @@ int main(int argc, char** argv) {
     const long long start_day = 19875;  // days from 1970-01-01 to 2024-06-01
     for (long long i = 0; i < lines; ++i) {
         const long long t = start_day * 86400 + i;
-        const long long days = t / 86400, secs = t % 86400;
-        // Civil date of `days` (days since 1970-01-01).
-        long long z = days + 719468, era = z / 146097, doe = z - era * 146097;
-        long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-        long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-        int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-        int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-        long long y = yoe + era * 400 + (m <= 2);
-        char buf[64];
-        int n = std::snprintf(buf, sizeof buf, "\"%04lld-%02d-%02d %02lld:%02lld:%02lld\",%lld", y,
-                              m, d, secs / 3600, secs / 60 % 60, secs % 60, 1000 + i);
-        out.append(buf, static_cast<std::size_t>(n));
+        out += '"';
+        out += benchgen::civil_time(t);
+        out += "\",";
+        out += std::to_string(1000 + i);
         for (int f = 0; f < kFields; ++f) {
             out += ',';
             value(out, rng, f);

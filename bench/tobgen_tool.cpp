@@ -23,6 +23,7 @@
 #include <limits>
 #include <string>
 
+#include "civil_time.hpp"
 #include "splitmix.hpp"
 
 namespace {
@@ -97,17 +98,8 @@ void frame_header(std::string& out, std::int64_t record) {
 std::string table_time(std::int64_t record) {
     const std::int64_t ms = record * kIntervalMs;
     const long long t = 19875LL * 86400 + ms / 1000;  // 2024-06-01 is day 19875 after 1970
-    const long long days = t / 86400, secs = t % 86400;
-    long long z = days + 719468, era = z / 146097, doe = z - era * 146097;
-    long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100), mp = (5 * doy + 2) / 153;
-    int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    long long y = yoe + era * 400 + (m <= 2);
-    char buf[64];
-    int n = std::snprintf(buf, sizeof buf, "\"%04lld-%02d-%02d %02lld:%02lld:%02lld", y, m, d,
-                          secs / 3600, secs / 60 % 60, secs % 60);
-    std::string out(buf, static_cast<std::size_t>(n));
+    std::string out(1, '"');
+    out += benchgen::civil_time(t);
     if (ms % 1000 != 0) {
         out += '.';
         out += static_cast<char>('0' + ms % 1000 / 100);

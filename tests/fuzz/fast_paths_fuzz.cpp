@@ -92,28 +92,35 @@ void compare_run(const recio::OutItem* items, std::size_t n, int w, int d, std::
     }
 }
 
-void compare_integer_text(const char* text, std::size_t n) {
+bool same_value(std::int32_t a, std::int32_t b) {
+    return a == b;
+}
+bool same_value(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+// A padded read of the n characters at `text` against the plain read of them.
+template <typename Fast, typename Plain>
+void compare_text(const char* what, Fast fast_read, Plain plain_read, const char* text,
+                  std::size_t n) {
     std::string padded(text, n);
     padded.append(recio::kReadAhead, '5');
     const char* b = padded.data();
-    const auto fast = recio::parse_free_integer_padded(b, b + n);
-    const auto plain = recio::parse_free_integer_at(b, b + n);
-    const bool same = fast.status == plain.status && fast.end == plain.end &&
-                      (fast.status != recio::ParseStatus::ok || fast.value == plain.value);
-    if (!same) mismatch("integer text '" + std::string(text, n) + "'", "", "");
+    const auto fast = fast_read(b, b + n);
+    const auto plain = plain_read(b, b + n);
+    const bool same =
+        fast.status == plain.status && fast.end == plain.end &&
+        (fast.status != recio::ParseStatus::ok || same_value(fast.value, plain.value));
+    if (!same) mismatch(std::string(what) + " text '" + std::string(text, n) + "'", "", "");
+}
+
+void compare_integer_text(const char* text, std::size_t n) {
+    compare_text("integer", recio::parse_free_integer_padded, recio::parse_free_integer_at, text,
+                 n);
 }
 
 void compare_real_text(const char* text, std::size_t n) {
-    std::string padded(text, n);
-    padded.append(recio::kReadAhead, '5');
-    const char* b = padded.data();
-    const auto fast = recio::parse_free_real_padded(b, b + n);
-    const auto plain = recio::parse_free_real_at(b, b + n);
-    const bool same =
-        fast.status == plain.status && fast.end == plain.end &&
-        (fast.status != recio::ParseStatus::ok ||
-         std::bit_cast<std::uint64_t>(fast.value) == std::bit_cast<std::uint64_t>(plain.value));
-    if (!same) mismatch("real text '" + std::string(text, n) + "'", "", "");
+    compare_text("real", recio::parse_free_real_padded, recio::parse_free_real_at, text, n);
 }
 
 // The storage of one free-field read's items, of the kinds `kinds` names ('i', 'r', 't'),
