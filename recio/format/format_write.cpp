@@ -45,10 +45,14 @@ bool suits(PlanStep::Kind kind, const OutItem& item) {
 void edit_run(detail::OutRecord& rec, const PlanStep& s, const OutItem* items, std::size_t n) {
     const std::size_t fit = rec.fitting(n, s.width, s.pitch);
     const std::size_t done = s.edit(items, fit, static_cast<int>(s.width), s.d, s.pitch, rec.at());
-    if (done < fit || (fit < n && !suits(s.kind, items[fit]))) {
-        detail::wrong_item(descriptor(s.kind), rec.unit());
+    const bool wrong = done < fit || (fit < n && !suits(s.kind, items[fit]));
+    if (wrong || fit < n) {
+        // The fields edited so far count as written, so that the record dropped by the
+        // stop is blanked for the statements after it.
+        if (done > 0) rec.took(done, s.width, s.pitch);
+        if (wrong) detail::wrong_item(descriptor(s.kind), rec.unit());
+        rec.past_length();
     }
-    if (fit < n) rec.past_length();
     rec.took(n, s.width, s.pitch);
 }
 

@@ -376,6 +376,30 @@ TEST_F(PlannedWrite, RepeatedHeadsWriteWhatWalkingTheFormatWrites) {
     }
 }
 
+// A statement stopped in the middle of a run of fields leaves no trace of them in the
+// record buffer: the columns a later record skips are blank.
+TEST_F(PlannedWrite, AStoppedRunLeavesBlanksForTheNextRecord) {
+    const recio::Format skip_then_field("(30X,I2)");
+    const struct {
+        const char* format;
+        std::vector<recio::OutItem> items;
+        const char* code;
+    } stops[] = {
+        {"(4F10.2)", {1.5, 2.5, 3.5, std::int32_t{7}}, "IO-10"},  // wrong kind in the run
+        {"(4I10)", {1, 2, 3, 4.5}, "IO-10"},
+        {"(20X,8F6.1)", {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5, 8.5}, "IO-27"},  // past the length
+    };
+    for (const auto& s : stops) {
+        const recio::Format f(s.format);
+        EXPECT_EQ(written([&] { recio::FORMAT_WRITE(kUnit, f, s.items); }).second, s.code)
+            << s.format;
+        const auto next = written([&] {
+            recio::FORMAT_WRITE(kUnit, skip_then_field, {recio::OutItem(std::int32_t{5})});
+        });
+        EXPECT_EQ(next.first, std::string(30, ' ') + " 5\r\n") << s.format;
+    }
+}
+
 TEST_F(PlannedWrite, ItemKindsThatFitWriteTheSameRecords) {
     // Items that suit their descriptors, so the records run to their ends and revert.
     std::mt19937_64 rng(2010);
