@@ -31,8 +31,15 @@ namespace {
 // the generated flight 16,384 took 0.8 times the wall time and half the memory of 65,536,
 // in a file 2 % larger; 8,192 and 32,768 were slower.
 constexpr std::size_t kChunk = 16384;
-// Chunks handed to the writing thread that may wait for it.
-constexpr std::size_t kBlocksWaiting = 3;
+// Jobs that may wait for the writing thread: a chunk of each table and its flags, and one
+// of the log's records. Tables of rows that come at the same pace fill their chunks at
+// nearly the same time; the burst of their jobs must not stop the decoding while the
+// threads that compress them catch up. On the generated flight (7 tables, so 15 jobs) this
+// took 0.82 times the wall time of 3 jobs in all, in 20 % more memory (68 MB). A single
+// table keeps 3, which bounds the memory of a wide one.
+std::size_t jobs_waiting(std::size_t tables) {
+    return 2 * tables + 1;
+}
 // A chunk of a table's rows is held in memory: at most this many cells of it.
 constexpr std::size_t kChunkCells = std::size_t{1} << 22;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -109,7 +116,7 @@ NetcdfWriter::NetcdfWriter(const Layout& layout, const std::string& out_dir,
     log_ = std::make_unique<NetcdfLog>(file_);
     chunks_ = std::make_unique<DirectChunks>(file_);
     press_ = std::make_unique<ChunkPress>();
-    worker_ = std::make_unique<SerialWorker>(kBlocksWaiting);
+    worker_ = std::make_unique<SerialWorker>(jobs_waiting(tables_.size()));
     helper_ = std::make_unique<PressHelper>();
 }
 
