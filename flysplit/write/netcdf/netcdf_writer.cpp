@@ -35,7 +35,7 @@ constexpr std::size_t kChunk = 16384;
 // of the log's records. Tables of rows that come at the same pace fill their chunks at
 // nearly the same time; the burst of their jobs must not stop the decoding while the
 // threads that compress them catch up. On the generated flight (7 tables, so 15 jobs) this
-// took 0.82 times the wall time of 3 jobs in all, in 20 % more memory (68 MB). A single
+// took 0.85 times the wall time of 3 jobs in all, in 20 % more memory (68 MB). A single
 // table keeps 3, which bounds the memory of a wide one.
 std::size_t jobs_waiting(std::size_t tables) {
     return 2 * tables + 1;
