@@ -1,18 +1,11 @@
 #include "flysplit/write/serial_worker.hpp"
 
-#include <signal.h>
+#include "flysplit/write/blocked_signals_thread.hpp"
 
 namespace flysplit {
 
-SerialWorker::SerialWorker(std::size_t depth) : depth_(depth) {
-    // The thread starts with every signal blocked, so that the run's signal handling (held
-    // while outputs are put in place) stays with the thread that holds it.
-    sigset_t all, saved;
-    ::sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &saved);
-    thread_ = std::thread([this] { loop(); });
-    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-}
+SerialWorker::SerialWorker(std::size_t depth)
+    : depth_(depth), thread_(blocked_signals_thread([this] { loop(); })) {}
 
 SerialWorker::~SerialWorker() {
     {

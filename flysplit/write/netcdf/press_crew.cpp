@@ -1,6 +1,6 @@
 #include "flysplit/write/netcdf/press_crew.hpp"
 
-#include <signal.h>
+#include "flysplit/write/blocked_signals_thread.hpp"
 
 namespace flysplit {
 
@@ -34,15 +34,7 @@ void PressBatch::wait() {
     if (failure_) std::rethrow_exception(failure_);
 }
 
-PressHelper::PressHelper() {
-    // Every signal blocked, as on the writing thread: the run's signal handling stays with
-    // the thread that holds it.
-    sigset_t all, saved;
-    ::sigfillset(&all);
-    ::pthread_sigmask(SIG_SETMASK, &all, &saved);
-    thread_ = std::thread([this] { loop(); });
-    ::pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-}
+PressHelper::PressHelper() : thread_(blocked_signals_thread([this] { loop(); })) {}
 
 PressHelper::~PressHelper() {
     {
