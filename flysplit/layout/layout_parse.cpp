@@ -147,6 +147,8 @@ bool Parser::layout_key(Layout& layout, const std::string& key, const toml::node
 bool Parser::table_key(Layout& layout, const std::string& key, const toml::node& v) const {
     std::int32_t id = 0;
     if (parse_id(key, id) || !v.is_table()) return false;
+    // An entry's table name tells it from an array's entry: an empty one would make it one.
+    if (key.empty()) error(v, "''", "a table file's table is keyed by its name, which is empty");
     layout.arrays.push_back(table_entry(*v.as_table(), key));
     return true;
 }

@@ -60,6 +60,7 @@ TEST(FlysplitLayout, ErrorsNameFileLineAndKey) {
         {"year = 2024\n", "(layout): no arrays"},
         {"[101\nvalues = 1\n", "t.toml:1: (syntax)"},
         {"101 = 5\n", "t.toml:1: 101: wrong type: an array is a table"},
+        {"['']\n", "t.toml:1: '': a table file's table is keyed by its name, which is empty"},
     };
     for (const auto& [text, want] : cases) {
         EXPECT_NE(layout_error(text).find(want), std::string::npos)
