@@ -10,45 +10,6 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
-// The code of a row without a value: an empty cell or the first sentinel is missing, the
-// other sentinels are over range.
-constexpr FlagCode empty_code(std::uint8_t sentinel) {
-    return sentinel >= 2 ? kOverRangeCode : kMissingCode;
-}
-
-// The tests' results as Result values (0 unknown, 1 good, 2 suspect, 3 fail) picked by
-// arithmetic, not branches: values of a noisy column pass or fail at random.
-
-//   fail [-10, 10], suspect [-5, 5]: 7 -> 2 (suspect), 11 -> 3 (fail)
-unsigned gross_range(const Bounds& fail, const Bounds& suspect, double x) {
-    const auto f = static_cast<unsigned>((x < fail.low) | (x > fail.high));
-    const auto s = static_cast<unsigned>((x < suspect.low) | (x > suspect.high));
-    return 1 + (f | s) + f;
-}
-
-// The spike test of value x between its neighbours p and n.
-unsigned spike(double p, double x, double n, double suspect, double fail) {
-    // Halves first: no overflow for values near the largest double.
-    const double d = std::fabs(x - (0.5 * p + 0.5 * n));
-    const unsigned f = static_cast<unsigned>(d > fail);
-    const unsigned s = static_cast<unsigned>(d > suspect);
-    // NaN (infinities of either sign) is unknown.
-    return static_cast<unsigned>(!std::isnan(d)) + (f | s) + f;
-}
-
-unsigned rate_of_change(double p, double x, double seconds, double suspect) {
-    const double rate = std::fabs(x - p) / seconds;
-    // NaN (infinities of one sign) is unknown.
-    return static_cast<unsigned>(!std::isnan(rate)) + static_cast<unsigned>(rate > suspect);
-}
-
-// The bits of a test's result where it stands in a code, or none when `mask` is 0 (the
-// test is not run) or `evaluated` is false.
-FlagCode masked(unsigned result, QcTest t, FlagCode mask, bool evaluated) {
-    const auto keep = static_cast<unsigned>(-static_cast<int>(evaluated));
-    return static_cast<FlagCode>((result << code_shift(t)) & mask & keep);
-}
-
 FlagCode mask_of(const FlaggedColumn& f, QcTest t) {
     return f.runs(t) ? code_of(t, Result::fail) : 0;
 }
@@ -74,24 +35,29 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
                                                flat.fail_seconds.value_or(kInf))});
         }
         const GrossRangeTest gross = s.gross_range.value_or(GrossRangeTest{});
+        const Bounds fail = gross.fail.value_or(Bounds{-kInf, kInf});
+        const Bounds suspect = gross.suspect.value_or(Bounds{-kInf, kInf});
         const SpikeTest spike = s.spike.value_or(SpikeTest{});
-        columns_.push_back(
-            Column{.cell = f.cell,
-                   .offset = f.offset,
-                   .bytes = table,
-                   .table = table->data(),
-                   .histogram = &histogram_[columns_.size() * kFlagCodes],
-                   .gross_mask = mask_of(f, QcTest::gross_range),
-                   .spike_mask = mask_of(f, QcTest::spike),
-                   .rate_mask = mask_of(f, QcTest::rate_of_change),
-                   .gross_fail = gross.fail.value_or(Bounds{-kInf, kInf}),
-                   .gross_suspect = gross.suspect.value_or(Bounds{-kInf, kInf}),
-                   .spike_suspect = spike.suspect.value_or(kInf),
-                   .spike_fail = spike.fail.value_or(kInf),
-                   .rate_suspect = s.rate_of_change ? s.rate_of_change->suspect : kInf});
-        const Column& c = columns_.back();
-        value_tests_ = value_tests_ || (c.gross_mask | c.spike_mask | c.rate_mask) != 0;
+        columns_.push_back(Column{.cell = f.cell,
+                                  .offset = f.offset,
+                                  .bytes = table,
+                                  .table = table->data(),
+                                  .histogram = &histogram_[columns_.size() * kFlagCodes]});
+        tests_.add(
+            RowTests::Settings{.gross_fail_low = fail.low,
+                               .gross_fail_high = fail.high,
+                               .gross_suspect_low = suspect.low,
+                               .gross_suspect_high = suspect.high,
+                               .spike_suspect = spike.suspect.value_or(kInf),
+                               .spike_fail = spike.fail.value_or(kInf),
+                               .rate_suspect = s.rate_of_change ? s.rate_of_change->suspect : kInf,
+                               .gross_mask = mask_of(f, QcTest::gross_range),
+                               .spike_mask = mask_of(f, QcTest::spike),
+                               .rate_mask = mask_of(f, QcTest::rate_of_change)});
     }
+    x_.resize(columns_.size());
+    s_.resize(columns_.size());
+    done_.resize(columns_.size());
 }
 
 bool ArrayFlagger::push(double time, std::span<const double> cells,
@@ -100,12 +66,13 @@ bool ArrayFlagger::push(double time, std::span<const double> cells,
     const std::optional<double>& gap = plan_.max_gap_seconds;
     const bool joined = has_pending_ && (!gap || (seconds >= 0 && seconds <= *gap));
     const bool ready = has_pending_;
-    const bool rate_ok = joined && seconds > 0;
-    const std::uint8_t* const sentinels = sentinel.empty() ? nullptr : sentinel.data();
-    if (value_tests_) {
-        columns<true>(cells, sentinels, ready, joined, rate_ok, seconds);
+    if (tests_.any_test()) {
+        gather(cells, sentinel);
+        tests_.step(x_.data(), s_.data(), done_.data(), ready, joined, joined && seconds > 0,
+                    seconds);
+        if (ready) emit(done_.data());
     } else {
-        columns<false>(cells, sentinels, ready, joined, rate_ok, seconds);
+        sentinels_alone(cells, sentinel, ready, joined);
     }
     if (!flat_.empty()) flat_lines(time, joined && seconds >= 0);
     has_pending_ = true;
@@ -113,56 +80,57 @@ bool ArrayFlagger::push(double time, std::span<const double> cells,
     return ready;
 }
 
-template <bool kValueTests>
-void ArrayFlagger::columns(std::span<const double> cells, const std::uint8_t* sentinels, bool ready,
-                           bool joined, bool rate_ok, double seconds) {
-    std::uint8_t* const out = ready_.data();
-    for (Column& c : columns_) {
-        const double x = cells[c.cell];
-        const std::uint8_t s = sentinels != nullptr ? sentinels[c.cell] : 0;
-        if (ready) complete<kValueTests>(c, out, x, s == 0 && !std::isnan(x), joined);
-        begin<kValueTests>(c, x, s, joined, rate_ok, seconds);
-    }
-}
-
 bool ArrayFlagger::finish() {
     if (!has_pending_) return false;
-    // No row follows: no spike test is evaluated.
-    for (Column& c : columns_) complete<false>(c, ready_.data(), 0.0, false, false);
+    emit(tests_.pending_codes());
     has_pending_ = false;
     return true;
 }
 
-// The pending row's spike test, which needed this next row, then its flags and count.
-template <bool kValueTests>
-void ArrayFlagger::complete(Column& c, std::uint8_t* ready, double next, bool next_held,
-                            bool joined) {
-    FlagCode code = c.code;
-    if constexpr (kValueTests) {
-        const bool evaluated = c.held & c.before_held & joined & next_held;
-        code |= masked(spike(c.before, c.value, next, c.spike_suspect, c.spike_fail), QcTest::spike,
-                       c.spike_mask, evaluated);
+// The row's cells and sentinels in the order of the columns.
+void ArrayFlagger::gather(std::span<const double> cells, std::span<const std::uint8_t> sentinel) {
+    const Column* const columns = columns_.data();
+    const std::size_t n = columns_.size();
+    double* const x = x_.data();
+    std::uint64_t* const s = s_.data();
+    for (std::size_t k = 0; k < n; ++k) {
+        x[k] = cells[columns[k].cell];
+        s[k] = sentinel.empty() ? 0 : sentinel[columns[k].cell];
     }
-    std::memcpy(ready + c.offset, c.table[code].data(), sizeof(FlagBytes::Bytes));
-    ++c.histogram[code];
 }
 
-// The row's tests that need no later row, but the flat line (flat_lines()).
-template <bool kValueTests>
-void ArrayFlagger::begin(Column& c, double x, std::uint8_t sentinel, bool joined, bool rate_ok,
-                         double seconds) {
-    c.before_held = joined & c.held;
-    c.before = c.value;
-    c.held = sentinel == 0 && !std::isnan(x);
-    c.value = x;
-    FlagCode tests = 0;
-    if constexpr (kValueTests) {
-        tests = masked(gross_range(c.gross_fail, c.gross_suspect, x), QcTest::gross_range,
-                       c.gross_mask, true) |
-                masked(rate_of_change(c.before, x, seconds, c.rate_suspect), QcTest::rate_of_change,
-                       c.rate_mask, c.before_held & rate_ok);
+// A row when no column runs a test (their sentinel test alone, as in a netCDF run without
+// tests), a column at a time: each one's pending code goes out as its row begins.
+void ArrayFlagger::sentinels_alone(std::span<const double> cells,
+                                   std::span<const std::uint8_t> sentinel, bool ready,
+                                   bool joined) {
+    std::uint8_t* const out = ready_.data();
+    const Column* const columns = columns_.data();
+    const std::size_t n = columns_.size();
+    const RowTests::Pending pending = tests_.pending();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Column& c = columns[k];
+        const std::uint64_t code = pending.code[k];
+        RowTests::begin_sentinel(pending, k, cells[c.cell], sentinel.empty() ? 0 : sentinel[c.cell],
+                                 joined);
+        if (ready) {
+            std::memcpy(out + c.offset, c.table[code].data(), sizeof(FlagBytes::Bytes));
+            ++c.histogram[code];
+        }
     }
-    c.code = c.held ? tests : empty_code(sentinel);
+}
+
+// Local copies of the pointers and the count: a store of flag bytes could alias the
+// vectors' own otherwise.
+void ArrayFlagger::emit(const std::uint64_t* codes) {
+    std::uint8_t* const out = ready_.data();
+    const Column* const columns = columns_.data();
+    const std::size_t n = columns_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Column& c = columns[k];
+        std::memcpy(out + c.offset, c.table[codes[k]].data(), sizeof(FlagBytes::Bytes));
+        ++c.histogram[codes[k]];
+    }
 }
 
 // The flat-line test of the row just begun: a run of values ends at an empty cell, a gap,
@@ -170,13 +138,15 @@ void ArrayFlagger::begin(Column& c, double x, std::uint8_t sentinel, bool joined
 void ArrayFlagger::flat_lines(double time, bool flat_ok) {
     const bool timed = !std::isnan(time);
     for (FlatColumn& f : flat_) {
-        Column& c = columns_[f.column];
-        if (!c.held) {
+        const std::size_t k = f.column;
+        if (!tests_.held(k)) {
             f.state.reset();
             continue;
         }
-        if (!(c.before_held && flat_ok)) f.state.reset();
-        if (timed) c.code |= code_of(QcTest::flat_line, f.state.next(c.value, time));
+        if (!(tests_.before_held(k) && flat_ok)) f.state.reset();
+        if (timed) {
+            tests_.add_code(k, code_of(QcTest::flat_line, f.state.next(tests_.value(k), time)));
+        }
     }
 }
 

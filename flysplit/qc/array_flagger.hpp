@@ -7,8 +7,9 @@
 //   for each row: if (f.push(t, cells, sentinel)) write(previous row, f.flags());
 //   if (f.finish()) write(last row, f.flags());
 //
-// Each column's row is one pass over its tests into a code (flag_codes.hpp); the code gives
-// the row's flag bytes in one copy and its counts in one histogram cell.
+// A row's range, spike and rate tests run on all its columns at once (row_tests.hpp), each
+// column's into a code (flag_codes.hpp); the code gives the row's flag bytes in one copy and
+// its counts in one histogram cell.
 #pragma once
 
 #include <array>
@@ -20,6 +21,7 @@
 #include "flysplit/qc/flag_codes.hpp"
 #include "flysplit/qc/flag_plan.hpp"
 #include "flysplit/qc/flat_line.hpp"
+#include "flysplit/qc/row_tests.hpp"
 
 namespace flysplit {
 
@@ -51,22 +53,12 @@ class ArrayFlagger {
     const std::vector<FlagCounts>& counts() const;
 
   private:
-    // A column's tests and its state between rows. A test not run has infinite thresholds
-    // (its result is good) and a zero mask (its bits stay 0): every column takes the same
-    // steps, without a branch a test.
+    // Where a column's flags go, and its histogram.
     struct Column {
         std::size_t cell = 0, offset = 0;
         const FlagBytes* bytes = nullptr;
         const FlagBytes::Bytes* table = nullptr;  // bytes->data()
         std::uint64_t* histogram = nullptr;       // kFlagCodes cells
-        FlagCode gross_mask = 0, spike_mask = 0, rate_mask = 0;
-        Bounds gross_fail, gross_suspect;
-        double spike_suspect = 0, spike_fail = 0, rate_suspect = 0;
-        FlagCode code = kMissingCode;  // the pending row's, its spike not yet in
-        bool held = false;             // the pending row held a value
-        bool before_held = false;      // the row before it was joined to it and held a value
-        double value = 0.0;            // the pending row's, when held
-        double before = 0.0;           // the row before's, when before_held
     };
     // A column with the flat-line test, and its state.
     struct FlatColumn {
@@ -74,22 +66,21 @@ class ArrayFlagger {
         FlatLineState state;
     };
 
-    // With kValueTests false no column runs the range, spike or rate test: their steps are
-    // left out (a run that writes no more than sentinel flags).
-    template <bool kValueTests>
-    void columns(std::span<const double> cells, const std::uint8_t* sentinels, bool ready,
-                 bool joined, bool rate_ok, double seconds);
-    template <bool kValueTests>
-    static void complete(Column& c, std::uint8_t* ready, double next, bool next_held, bool joined);
-    template <bool kValueTests>
-    static void begin(Column& c, double x, std::uint8_t sentinel, bool joined, bool rate_ok,
-                      double seconds);
+    void gather(std::span<const double> cells, std::span<const std::uint8_t> sentinel);
+    void sentinels_alone(std::span<const double> cells, std::span<const std::uint8_t> sentinel,
+                         bool ready, bool joined);
+    // The codes of the pending row into its flag bytes and counts.
+    void emit(const std::uint64_t* codes);
     void flat_lines(double time, bool flat_ok);
 
     FlagPlan plan_;
     std::vector<std::unique_ptr<FlagBytes>> tables_;  // one per set of tests
     std::vector<Column> columns_;
-    bool value_tests_ = false;              // a column runs the range, spike or rate test
+    RowTests tests_;
+    // A row's cells and sentinels in the order of columns_, and the pending row's codes.
+    std::vector<double> x_;
+    std::vector<std::uint64_t> s_;
+    std::vector<std::uint64_t> done_;
     std::vector<FlatColumn> flat_;          // apart: they are large
     std::vector<std::uint64_t> histogram_;  // per column, kFlagCodes cells
     std::vector<std::uint8_t> ready_;       // the ready row's flags, and room for a copy's tail

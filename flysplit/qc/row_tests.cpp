@@ -1,0 +1,139 @@
+#include "flysplit/qc/row_tests.hpp"
+
+#include <cmath>
+
+#include "flysplit/qc/flag_codes.hpp"
+
+namespace flysplit {
+
+namespace {
+
+// The tests' results as Result values (0 unknown, 1 good, 2 suspect, 3 fail) by arithmetic,
+// not branches: values of a noisy column pass or fail at random, and several columns are
+// taken at once.
+
+//   fail [-10, 10], suspect [-5, 5]: 7 -> 2 (suspect), 11 -> 3 (fail)
+std::uint64_t gross_range(double x, double fail_low, double fail_high, double suspect_low,
+                          double suspect_high) {
+    const auto f = static_cast<std::uint64_t>((x < fail_low) | (x > fail_high));
+    const auto s = static_cast<std::uint64_t>((x < suspect_low) | (x > suspect_high));
+    return 1 + (f | s) + f;
+}
+
+// The spike test of value x between its neighbours p and n.
+std::uint64_t spike(double p, double x, double n, double suspect, double fail) {
+    // Halves first: no overflow for values near the largest double.
+    const double d = std::fabs(x - (0.5 * p + 0.5 * n));
+    const auto f = static_cast<std::uint64_t>(d > fail);
+    const auto s = static_cast<std::uint64_t>(d > suspect);
+    // NaN (infinities of either sign) is unknown.
+    return static_cast<std::uint64_t>(d == d) + (f | s) + f;
+}
+
+std::uint64_t rate_of_change(double p, double x, double seconds, double suspect) {
+    const double rate = std::fabs(x - p) / seconds;
+    // NaN (infinities of one sign) is unknown.
+    return static_cast<std::uint64_t>(rate == rate) + static_cast<std::uint64_t>(rate > suspect);
+}
+
+constexpr std::uint64_t mask(bool b) {
+    return 0 - static_cast<std::uint64_t>(b);
+}
+
+}  // namespace
+
+void RowTests::add(const Settings& s) {
+    gross_fail_low_.push_back(s.gross_fail_low);
+    gross_fail_high_.push_back(s.gross_fail_high);
+    gross_suspect_low_.push_back(s.gross_suspect_low);
+    gross_suspect_high_.push_back(s.gross_suspect_high);
+    spike_suspect_.push_back(s.spike_suspect);
+    spike_fail_.push_back(s.spike_fail);
+    rate_suspect_.push_back(s.rate_suspect);
+    gross_mask_.push_back(s.gross_mask);
+    spike_mask_.push_back(s.spike_mask);
+    rate_mask_.push_back(s.rate_mask);
+    any_test_ = any_test_ || (s.gross_mask | s.spike_mask | s.rate_mask) != 0;
+    value_.push_back(0.0);
+    before_.push_back(0.0);
+    held_.push_back(0);
+    before_held_.push_back(0);
+    code_.push_back(kMissingCode);
+}
+
+namespace {
+
+// The arrays of RowTests, apart: none overlaps another, which lets the compiler take several
+// columns at once.
+struct Columns {
+    const double* __restrict gross_fail_low, * __restrict gross_fail_high, * __restrict gross_suspect_low, * __restrict gross_suspect_high, * __restrict spike_suspect, * __restrict spike_fail, * __restrict rate_suspect;
+    const std::uint64_t* __restrict gross_mask, * __restrict spike_mask, * __restrict rate_mask;
+    double* __restrict value, * __restrict before;
+    std::uint64_t* __restrict held, * __restrict before_held, * __restrict code;
+};
+
+// Where the processor has AVX2 the loop runs on four columns at once; the default version
+// runs on any x86-64.
+#if defined(__x86_64__)
+#define FLYSPLIT_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define FLYSPLIT_AVX2_CLONES
+#endif
+
+// One loop over the columns, without a branch in it.
+FLYSPLIT_AVX2_CLONES void step_columns(Columns c, std::size_t n, const double* __restrict x,
+                                       const std::uint64_t* __restrict sentinel,
+                                       std::uint64_t* __restrict done, std::uint64_t done_mask,
+                                       std::uint64_t joined_mask, std::uint64_t rate_ok_mask,
+                                       double seconds) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const double v = x[k];
+        const std::uint64_t held = mask((sentinel[k] == 0) & (v == v));
+        // The pending row, completed by its spike test.
+        const std::uint64_t evaluated = c.held[k] & c.before_held[k] & joined_mask & held;
+        const std::uint64_t spiked =
+            spike(c.before[k], c.value[k], v, c.spike_suspect[k], c.spike_fail[k]);
+        done[k] =
+            (c.code[k] | ((spiked << code_shift(QcTest::spike)) & c.spike_mask[k] & evaluated)) &
+            done_mask;
+        // This row begun.
+        const std::uint64_t before_held = joined_mask & c.held[k];
+        const double p = c.value[k];
+        c.before_held[k] = before_held;
+        c.before[k] = p;
+        c.held[k] = held;
+        c.value[k] = v;
+        const std::uint64_t gross = gross_range(v, c.gross_fail_low[k], c.gross_fail_high[k],
+                                                c.gross_suspect_low[k], c.gross_suspect_high[k]);
+        const std::uint64_t rated = rate_of_change(p, v, seconds, c.rate_suspect[k]);
+        const std::uint64_t tests = ((gross << code_shift(QcTest::gross_range)) & c.gross_mask[k]) |
+                                    ((rated << code_shift(QcTest::rate_of_change)) &
+                                     c.rate_mask[k] & before_held & rate_ok_mask);
+        c.code[k] = (tests & held) | (empty_code(sentinel[k]) & ~held);
+    }
+}
+
+}  // namespace
+
+void RowTests::step(const double* x, const std::uint64_t* sentinel, std::uint64_t* done, bool ready,
+                    bool joined, bool rate_ok, double seconds) {
+    const Columns c{gross_fail_low_.data(),
+                    gross_fail_high_.data(),
+                    gross_suspect_low_.data(),
+                    gross_suspect_high_.data(),
+                    spike_suspect_.data(),
+                    spike_fail_.data(),
+                    rate_suspect_.data(),
+                    gross_mask_.data(),
+                    spike_mask_.data(),
+                    rate_mask_.data(),
+                    value_.data(),
+                    before_.data(),
+                    held_.data(),
+                    before_held_.data(),
+                    code_.data()};
+    step_columns(c, value_.size(), x, sentinel, done, mask(ready), mask(joined),
+                 mask(joined && rate_ok), seconds);
+}
+
+}  // namespace flysplit
