@@ -66,10 +66,21 @@ namespace {
 // The arrays of RowTests, apart: none overlaps another, which lets the compiler take several
 // columns at once.
 struct Columns {
-    const double* __restrict gross_fail_low, * __restrict gross_fail_high, * __restrict gross_suspect_low, * __restrict gross_suspect_high, * __restrict spike_suspect, * __restrict spike_fail, * __restrict rate_suspect;
-    const std::uint64_t* __restrict gross_mask, * __restrict spike_mask, * __restrict rate_mask;
-    double* __restrict value, * __restrict before;
-    std::uint64_t* __restrict held, * __restrict before_held, * __restrict code;
+    const double* __restrict gross_fail_low;
+    const double* __restrict gross_fail_high;
+    const double* __restrict gross_suspect_low;
+    const double* __restrict gross_suspect_high;
+    const double* __restrict spike_suspect;
+    const double* __restrict spike_fail;
+    const double* __restrict rate_suspect;
+    const std::uint64_t* __restrict gross_mask;
+    const std::uint64_t* __restrict spike_mask;
+    const std::uint64_t* __restrict rate_mask;
+    double* __restrict value;
+    double* __restrict before;
+    std::uint64_t* __restrict held;
+    std::uint64_t* __restrict before_held;
+    std::uint64_t* __restrict code;
 };
 
 // Where the processor has AVX2 the loop runs on four columns at once; the default version
