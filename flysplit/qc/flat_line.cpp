@@ -162,15 +162,6 @@ void FlatLineState::fold(double after) {
     chunk_size_ = 0;
 }
 
-// A full chunk goes to the queues when the next row comes, its time the last row's `after`.
-void FlatLineState::push(double x, double t) {
-    if (chunk_size_ == kChunk) fold(t);
-    chunk_value_[chunk_size_] = x;
-    chunk_time_[chunk_size_] = t;
-    ++chunk_size_;
-    previous_ = x;
-}
-
 void FlatLineState::start_run(double x, double t) {
     running_ = true;
     run_start_ = start_ = t;
@@ -183,8 +174,8 @@ void FlatLineState::start_run(double x, double t) {
     lo_ = hi_ = x;
 }
 
-// The span of x when next() cannot take it inline: a run's first value, a value coming to
-// a full chunk, or one whose span needs a search.
+// The span of x when next() cannot take it inline: a run's first value, or one whose span
+// needs a search.
 Result FlatLineState::next_in_span(double x, double t) {
     // Without a finite threshold no span is ever too long: nothing to keep.
     if (!std::isfinite(horizon_)) return Result::good;
@@ -192,20 +183,7 @@ Result FlatLineState::next_in_span(double x, double t) {
         start_run(x, t);
     } else {
         const double low = x - tolerance_, high = x + tolerance_;
-        // Most values either start a new span, blocked by the value before, or go on with
-        // the span before; both are taken without a branch (noisy values mix them at random).
-        const bool fresh = (previous_ > high) | (previous_ < low);
-        const bool goes_on =
-            (lo_ >= low) & (hi_ <= high) & (!blocked_ | (blocker_ > high) | (blocker_ < low));
-        if (fresh | goes_on) {
-            start_ = fresh ? t : start_;
-            blocker_ = fresh ? previous_ : blocker_;
-            blocked_ = blocked_ || fresh;
-            lo_ = fresh ? x : std::min(lo_, x);
-            hi_ = fresh ? x : std::max(hi_, x);
-        } else if (!search_chunk(x, low, high, t)) {
-            search(low, high);
-        }
+        if (!search_chunk(x, low, high, t)) search(low, high);
         forget_from_previous(apart(previous_, x));
     }
     push(x, t);

@@ -75,6 +75,9 @@ class FlatLineState {
     //   tolerance 0.1, suspect 60 s, fail 120 s: 5.0 @0, 5.05 @30, 4.98 @90 -> good, good,
     //   suspect
     Result next(double x, double t) {
+        // A full chunk goes to the queues when the next row comes, its time the last row's
+        // `after`.
+        if (running_ && chunk_size_ == kChunk) fold(t);
         // The common cases, inline: most values either start a new span, blocked by the
         // value before, or go on with the span before; both are taken without a branch
         // (noisy values mix them at random).
@@ -82,17 +85,14 @@ class FlatLineState {
         const bool fresh = (previous_ > high) | (previous_ < low);
         const bool goes_on =
             (lo_ >= low) & (hi_ <= high) & (!blocked_ | (blocker_ > high) | (blocker_ < low));
-        if (!(running_ & (fresh | goes_on) & (chunk_size_ < kChunk))) return next_in_span(x, t);
+        if (!(running_ & (fresh | goes_on))) return next_in_span(x, t);
         start_ = fresh ? t : start_;
         blocker_ = fresh ? previous_ : blocker_;
         blocked_ = blocked_ | fresh;
         lo_ = fresh ? x : std::min(lo_, x);
         hi_ = fresh ? x : std::max(hi_, x);
         forget_from_previous(apart(previous_, x));
-        chunk_value_[chunk_size_] = x;
-        chunk_time_[chunk_size_] = t;
-        ++chunk_size_;
-        previous_ = x;
+        push(x, t);
         return judged(t - start_);
     }
     // A missing value, a gap or an unknown time: the next value starts a new run.
@@ -120,7 +120,13 @@ class FlatLineState {
         constexpr double kMargin = 0x1p-40;
         return std::fabs(a - b) > reach_ + (std::fabs(a) + std::fabs(b) + 2 * reach_) * kMargin;
     }
-    void push(double x, double t);
+    // x at time t joins the chunk as the latest row.
+    void push(double x, double t) {
+        chunk_value_[chunk_size_] = x;
+        chunk_time_[chunk_size_] = t;
+        ++chunk_size_;
+        previous_ = x;
+    }
     // The chunk's rows into the queues; `after` is the time of the row after its last.
     void fold(double after);
     void forget_far_from(std::uint64_t first, double low, double high);
