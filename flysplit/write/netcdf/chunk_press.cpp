@@ -1,6 +1,7 @@
 #include "flysplit/write/netcdf/chunk_press.hpp"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 #include <new>
 
@@ -43,6 +44,28 @@ ChunkPress::ChunkPress() : compressor_(libdeflate_alloc_compressor(kLevel)) {
 
 ChunkPress::~ChunkPress() {
     libdeflate_free_compressor(compressor_);
+    if (runs_) deflateEnd(runs_.get());
+}
+
+PressedChunk ChunkPress::press_bytes(std::span<const unsigned char> raw) {
+    if (!runs_) {
+        auto z = std::make_unique<z_stream_s>();
+        if (deflateInit2(z.get(), kLevel, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) throw std::bad_alloc();
+        runs_ = std::move(z);
+    } else {
+        deflateReset(runs_.get());
+    }
+    z_stream_s& z = *runs_;
+    PressedChunk out;
+    out.bytes.resize(deflateBound(&z, static_cast<uLong>(raw.size())));
+    z.next_in = const_cast<unsigned char*>(raw.data());  // zlib's input is not const
+    z.avail_in = static_cast<uInt>(raw.size());
+    z.next_out = out.bytes.data();
+    z.avail_out = static_cast<uInt>(out.bytes.size());
+    // The bound is what any input can take: the stream always ends here.
+    if (::deflate(&z, Z_FINISH) != Z_STREAM_END) throw std::bad_alloc();
+    out.bytes.resize(z.total_out);
+    return out;
 }
 
 std::vector<unsigned char> ChunkPress::deflate(std::span<const unsigned char> in) {

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
 struct libdeflate_compressor;
+struct z_stream_s;
 
 namespace flysplit {
 
@@ -50,11 +52,16 @@ class ChunkPress {
     // `raw`: a whole chunk's values of `width` bytes (a last chunk padded by the caller).
     PressedChunk press(std::span<const unsigned char> raw, std::size_t width,
                        ShuffleChoice& choice);
+    // A chunk of 1-byte values (quality flags: long runs of one value), which shuffling
+    // leaves as they are: not shuffled, and deflated as runs (zlib's run-length strategy),
+    // many times faster than a search for matches on such values, in as few bytes.
+    PressedChunk press_bytes(std::span<const unsigned char> raw);
 
   private:
     std::vector<unsigned char> deflate(std::span<const unsigned char> in);
 
     libdeflate_compressor* compressor_;
+    std::unique_ptr<z_stream_s> runs_;  // made at the first chunk of bytes
     std::vector<unsigned char> shuffled_, out_;
 };
 

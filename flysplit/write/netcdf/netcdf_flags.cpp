@@ -2,9 +2,12 @@
 
 #include <netcdf.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <utility>
+
+#include "flysplit/write/netcdf/direct_chunks.hpp"
 
 namespace flysplit {
 
@@ -73,6 +76,7 @@ NetcdfFlags::NetcdfFlags(NetcdfFile& file, const ArrayLayout& a, std::span<const
                          const Define& define, std::size_t chunk, std::string coordinates)
     : file_(file), coordinates_(std::move(coordinates)), chunk_(chunk) {
     const FlagPlan plan = plan_flags(a);
+    width_ = plan.width;
     for (const FlaggedColumn& c : plan.columns) {
         for (const DataVar& v : vars) {
             if (v.cell == c.cell) define_column(a, c, v, define);
@@ -88,8 +92,7 @@ int NetcdfFlags::define_flag(const Define& define, const std::string& name, std:
     file_.text(id, "long_name", long_name);
     file_.text(id, "coverage_content_type", "qualityInformation");
     if (!coordinates_.empty()) file_.text(id, "coordinates", coordinates_);
-    vars_.push_back(FlagVar{id, slot, {}});
-    vars_.back().block.reserve(chunk_);
+    vars_.push_back(FlagVar{id, slot});
     return id;
 }
 
@@ -112,27 +115,51 @@ void NetcdfFlags::define_column(const ArrayLayout& a, const FlaggedColumn& c, co
     file_.text(v.id, "ancillary_variables", ancillary);
 }
 
+struct NetcdfFlags::Block {
+    std::size_t start = 0;
+    std::size_t rows = 0;
+    std::vector<std::uint8_t> table;                 // rows × width_ flags, as they came
+    std::vector<std::vector<unsigned char>> chunks;  // per variable: its whole chunk
+    std::vector<PressedChunk> pressed;               // per variable
+};
+
 bool NetcdfFlags::add(std::span<const std::uint8_t> flags) {
-    for (FlagVar& v : vars_) v.block.push_back(static_cast<signed char>(flags[v.slot]));
-    ++held_;
-    return held_ == chunk_;
+    if (held_.empty()) held_.reserve(chunk_ * width_);
+    held_.insert(held_.end(), flags.begin(), flags.begin() + static_cast<std::ptrdiff_t>(width_));
+    return held_.size() == chunk_ * width_;
 }
 
-std::function<void()> NetcdfFlags::take() {
-    auto blocks = std::make_shared<std::vector<std::pair<int, std::vector<signed char>>>>();
-    for (FlagVar& v : vars_) {
-        blocks->emplace_back(v.id, std::move(v.block));
-        v.block = {};
-        v.block.reserve(chunk_);
-    }
-    const std::size_t start = written_;
-    written_ += held_;
-    held_ = 0;
-    return [this, start, blocks] {
-        for (const auto& [id, block] : *blocks) {
-            if (!block.empty()) file_.put(id, start, std::span<const signed char>(block));
+std::shared_ptr<NetcdfFlags::Block> NetcdfFlags::take() {
+    if (held_.empty()) return nullptr;
+    auto b = std::make_shared<Block>();
+    b->start = written_;
+    b->rows = held_.size() / width_;
+    b->table.swap(held_);
+    b->chunks.resize(vars_.size());
+    b->pressed.resize(vars_.size());
+    written_ += b->rows;
+    return b;
+}
+
+// A last chunk is padded (with zeros) to the chunk's size; the extent leaves that out.
+void NetcdfFlags::press(Block& b, std::size_t i, ChunkPress& press) const {
+    std::vector<unsigned char>& chunk = b.chunks[i];
+    chunk.assign(chunk_, 0);
+    const std::uint8_t* from = b.table.data() + vars_[i].slot;
+    for (std::size_t r = 0; r < b.rows; ++r) chunk[r] = from[r * width_];
+    b.pressed[i] = press.press_bytes(chunk);
+}
+
+void NetcdfFlags::write(const Block& b, DirectChunks& chunks) const {
+    for (std::size_t i = 0; i < vars_.size(); ++i) {
+        const int id = vars_[i].id;
+        if (chunks.takes(id, 1, chunk_)) {
+            chunks.write(id, b.start, b.rows, b.pressed[i]);
+        } else {
+            const auto* values = reinterpret_cast<const signed char*>(b.chunks[i].data());
+            file_.put(id, b.start, std::span<const signed char>(values, b.rows));
         }
-    };
+    }
 }
 
 }  // namespace flysplit

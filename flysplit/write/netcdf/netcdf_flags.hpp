@@ -3,21 +3,27 @@
 // 1 2 3 4 9, flag_meanings and the test's settings, named in the data variable's
 // ancillary_variables. Every value is flagged, so they have no fill value. Their records
 // are those of the table's time (rows without a time left out), written in blocks of
-// `chunk` records like the data.
+// `chunk` records like the data: a block keeps its rows' flags as they came, and each
+// variable's chunk is gathered from them and compressed where the data's chunks are (off
+// the thread that decodes), then written directly.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "flysplit/layout/layout.hpp"
 #include "flysplit/qc/flag_plan.hpp"
+#include "flysplit/write/netcdf/chunk_press.hpp"
 #include "flysplit/write/netcdf/netcdf_file.hpp"
 
 namespace flysplit {
+
+class DirectChunks;
 
 class NetcdfFlags {
   public:
@@ -39,8 +45,16 @@ class NetcdfFlags {
     // The flags of a row written to the file (a row with a time). True when a block is full
     // and take() is due.
     bool add(std::span<const std::uint8_t> flags);
-    // The records so far, as a job that writes them (to run where the file's writes run).
-    std::function<void()> take();
+
+    // The records held since the last take(); null when there are none.
+    struct Block;
+    std::shared_ptr<Block> take();
+    // A block's jobs, one per flag variable: job i gathers variable i's chunk and
+    // compresses it (any thread).
+    std::size_t variables() const { return vars_.size(); }
+    void press(Block& b, std::size_t i, ChunkPress& press) const;
+    // Writes a block whose jobs have all run (where the file's writes run).
+    void write(const Block& b, DirectChunks& chunks) const;
     // Records taken so far.
     std::size_t records() const { return written_; }
 
@@ -48,7 +62,6 @@ class NetcdfFlags {
     struct FlagVar {
         int id = -1;
         std::size_t slot = 0;  // its flag among a row's flags
-        std::vector<signed char> block;
     };
     void define_column(const ArrayLayout& a, const FlaggedColumn& c, const DataVar& v,
                        const Define& define);
@@ -57,10 +70,11 @@ class NetcdfFlags {
 
     NetcdfFile& file_;
     std::string coordinates_;
-    std::vector<FlagVar> vars_;
+    std::vector<FlagVar> vars_;  // fixed once defined: the jobs read it
     std::size_t chunk_;
-    std::size_t held_ = 0;     // records in the blocks
-    std::size_t written_ = 0;  // records taken
+    std::size_t width_;               // flags per row
+    std::vector<std::uint8_t> held_;  // the rows' flags since the last take()
+    std::size_t written_ = 0;         // records taken
 };
 
 }  // namespace flysplit

@@ -21,6 +21,7 @@
 #include "flysplit/write/netcdf/number_store.hpp"
 #include "flysplit/write/netcdf/press_crew.hpp"
 #include "flysplit/write/sha256.hpp"
+#include "flysplit/write/thread_priority.hpp"
 
 namespace flysplit {
 
@@ -117,10 +118,19 @@ NetcdfWriter::NetcdfWriter(const Layout& layout, const std::string& out_dir,
     chunks_ = std::make_unique<DirectChunks>(file_);
     press_ = std::make_unique<ChunkPress>();
     worker_ = std::make_unique<SerialWorker>(jobs_waiting(tables_.size()));
+    worker_->post(lower_thread_priority);
     helper_ = std::make_unique<PressHelper>();
+    // The inputs are read again while they are decoded: early in the run the threads that
+    // compress have nothing to do yet.
+    source_ = std::make_unique<Background<std::string>>([this] {
+        lower_thread_priority();
+        return source_attribute();
+    });
 }
 
-NetcdfWriter::~NetcdfWriter() = default;
+NetcdfWriter::~NetcdfWriter() {
+    stopping_ = true;
+}
 
 int NetcdfWriter::define(const std::string& name, int type, int dim, std::size_t chunk) {
     int existing = -1;
@@ -361,7 +371,30 @@ void NetcdfWriter::row(const Row& r) {
 void NetcdfWriter::flags(const RowFlags& f) {
     Table& t = *tables_[f.array];
     if (t.flags == nullptr || !t.last_timed) return;
-    if (t.flags->add(f.flags)) worker_->post(t.flags->take());
+    if (t.flags->add(f.flags)) flush_flags(t);
+}
+
+void NetcdfWriter::flush_flags(Table& t) {
+    std::shared_ptr<NetcdfFlags::Block> block = t.flags->take();
+    if (block == nullptr) return;
+    const NetcdfFlags& flags = *t.flags;
+    press_then_write(
+        flags.variables(),
+        [&flags, block](std::size_t i, ChunkPress& press) { flags.press(*block, i, press); },
+        [this, &flags, block] { flags.write(*block, *chunks_); });
+}
+
+// A batch of chunks compressed on the helper and the writing thread, then written there.
+void NetcdfWriter::press_then_write(std::size_t jobs,
+                                    std::function<void(std::size_t, ChunkPress&)> press,
+                                    std::function<void()> write) {
+    auto batch = std::make_shared<PressBatch>(jobs, std::move(press));
+    helper_->give(batch);
+    worker_->post([this, batch, write = std::move(write)] {
+        batch->work(*press_);
+        batch->wait();
+        write();
+    });
 }
 
 // A table's chunk of rows, handed to the worker that writes it. Number variables are padded
@@ -410,17 +443,12 @@ void NetcdfWriter::flush(Table& t) {
         }
     }
     block->pressed.resize(block->vars.size() + 1);
-    auto batch = std::make_shared<PressBatch>(
-        block->pressed.size(),
-        [block](std::size_t i, ChunkPress& press) { block->press(i, press); });
-    helper_->give(batch);
     const std::size_t start = t.written;
     t.written += block->rows;
-    worker_->post([this, &t, start, block, batch] {
-        batch->work(*press_);
-        batch->wait();
-        write_block(t, start, *block);
-    });
+    press_then_write(
+        block->pressed.size(),
+        [block](std::size_t i, ChunkPress& press) { block->press(i, press); },
+        [this, &t, start, block] { write_block(t, start, *block); });
 }
 
 void NetcdfWriter::write_block(const Table& t, std::size_t start, const Block& block) {
@@ -452,7 +480,7 @@ void NetcdfWriter::finish() {
     for (auto& t : tables_) {
         flush(*t);
         if (t->flags == nullptr) continue;
-        worker_->post(t->flags->take());
+        flush_flags(*t);
         if (t->flags->records() != t->written) {
             throw Failure(kRunFailure, file_.path() + ": the quality flags of array " +
                                            t->array->name + " are not one per row");
@@ -461,8 +489,6 @@ void NetcdfWriter::finish() {
     worker_->post(log_->take());
     // The second view of the file closes before the library reads it back and closes it.
     worker_->post([this] { chunks_->close(); });
-    // Read while the last chunks are compressed and written.
-    source_ = source_attribute();
     worker_->drain();
     write_position();
     write_global_attributes();
@@ -511,7 +537,7 @@ std::string NetcdfWriter::source_attribute() const {
         source += input_name(in);
         if (again) {
             source += " (SHA-256 ";
-            source += sha256_of_file(in);
+            source += sha256_of_file(in, &stopping_);
             source += ')';
         } else {
             source += " (read once: no SHA-256)";
@@ -537,7 +563,7 @@ void NetcdfWriter::write_global_attributes() {
     }
     const std::string created = iso_now(run_.started);
     file_.text(NC_GLOBAL, "history", created + " " + run_.command_line);
-    file_.text(NC_GLOBAL, "source", source_);
+    file_.text(NC_GLOBAL, "source", source_->get());
     file_.text(NC_GLOBAL, "date_created", created);
     if (timed_) {
         file_.text(NC_GLOBAL, "time_coverage_start", iso_utc(first_));

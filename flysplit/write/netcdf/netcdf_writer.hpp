@@ -9,14 +9,17 @@
 // Rows are written in chunks as they come, so memory does not grow with the input.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "flysplit/layout/layout.hpp"
+#include "flysplit/write/background.hpp"
 #include "flysplit/write/netcdf/netcdf_file.hpp"
 #include "flysplit/write/netcdf/netcdf_log.hpp"
 #include "flysplit/write/row_sink.hpp"
@@ -73,6 +76,9 @@ class NetcdfWriter : public RowSink {
     static void add_text(Table& t, NetcdfVar& v, std::string_view s);
     struct Block;
     void flush(Table& t);
+    void flush_flags(Table& t);
+    void press_then_write(std::size_t jobs, std::function<void(std::size_t, ChunkPress&)> press,
+                          std::function<void()> write);
     void write_block(const Table& t, std::size_t start, const Block& block);
     void write_position();
     std::string source_attribute() const;
@@ -93,7 +99,9 @@ class NetcdfWriter : public RowSink {
     std::uint64_t rows_ = 0;
     double first_ = 0.0, last_ = 0.0;  // the time coverage, when any row was timed
     bool timed_ = false;
-    std::string source_;  // the `source` attribute
+    // The `source` attribute, whose digests of the inputs are made while rows come in.
+    std::atomic<bool> stopping_{false};  // set when the run ends without the file
+    std::unique_ptr<Background<std::string>> source_;
 };
 
 }  // namespace flysplit

@@ -1,6 +1,7 @@
 #include "flysplit/write/netcdf/press_crew.hpp"
 
 #include "flysplit/write/blocked_signals_thread.hpp"
+#include "flysplit/write/thread_priority.hpp"
 
 namespace flysplit {
 
@@ -55,6 +56,7 @@ void PressHelper::give(std::shared_ptr<PressBatch> batch) {
 }
 
 void PressHelper::loop() {
+    lower_thread_priority();
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return stop_ || !batches_.empty(); });

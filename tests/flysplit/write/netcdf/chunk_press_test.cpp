@@ -1,8 +1,11 @@
 // netCDF chunks compressed before they are written: the shuffle of bytes on worked cases,
 // every compressed chunk inflated by zlib (the library that HDF5's deflate filter uses) and
 // unshuffled back to the values it was made of, the shuffle chosen on a variable's first
-// chunk and kept, and a file of several chunks per variable, its last one partial, read
-// back by netCDF4 and xarray against the CSV tables of the same run.
+// chunk and kept, chunks of quality flags deflated as runs, and a file of several chunks
+// per variable (flags too), its last one partial, read back by netCDF4 and xarray against
+// the CSV tables of the same run.
+#include "flysplit/write/netcdf/chunk_press.hpp"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -12,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "flysplit/write/netcdf/chunk_press.hpp"
 #include "support/run_program.hpp"
 
 using namespace testsupport;
@@ -142,11 +144,46 @@ TEST(FlysplitNetcdfChunks, IncompressibleChunkReadsBack) {
     EXPECT_EQ(read_back(c, raw.size(), 8), raw);
 }
 
+// Flag chunks: long runs of one value, runs broken now and then, flags at random, and bytes
+// that do not compress at all.
+TEST(FlysplitNetcdfChunks, FlagChunksDeflatedAsRunsReadBack) {
+    std::uint64_t x = 88172645463325252ULL;
+    auto next = [&x] {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        return x;
+    };
+    Bytes ones(16384, 1), broken(16384, 1), mixed(16384), noise(16384);
+    for (std::size_t i = 0; i < broken.size(); i += 200 + next() % 300) broken[i] = 9;
+    const unsigned char codes[] = {1, 1, 1, 1, 1, 2, 3, 3, 4, 9};
+    for (unsigned char& b : mixed) b = codes[next() % 10];
+    for (unsigned char& b : noise) b = static_cast<unsigned char>(next());
+    struct Case {
+        const char* what;
+        Bytes raw;
+        std::size_t at_most;  // bytes of the stream
+    };
+    const Case cases[] = {
+        {"one value", ones, 64},      {"runs broken", broken, 400}, {"mixed flags", mixed, 8000},
+        {"noise", noise, 16384 + 64}, {"one byte", {9}, 16},        {"none", {}, 16},
+    };
+    ChunkPress press;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const PressedChunk p = press.press_bytes(c.raw);
+        EXPECT_FALSE(p.shuffled);
+        EXPECT_LE(p.bytes.size(), c.at_most);
+        EXPECT_EQ(read_back(p, c.raw.size(), 1), c.raw);
+    }
+}
+
 namespace {
 
 const char* const kLayout =
     "[5]\nname = \"a\"\ntime = { year = 1, day = 2, hhmm = 3, seconds = 4 }\n"
-    "columns = [\"v\", \"w\"]\nstatus = { positions = [6], bits = 2 }\n";
+    "columns = [\"v\", \"w\"]\nstatus = { positions = [6], bits = 2 }\n"
+    "[5.qc]\nv = { gross_range = { fail = [0, 990], suspect = [0, 900] } }\n";
 
 // A line a second from the start of 2024: past nine whole chunks of 16,384 records.
 std::string lines(int n) {
