@@ -3,6 +3,7 @@
 #include <libdeflate.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <new>
 
 namespace flysplit {
@@ -11,6 +12,10 @@ namespace {
 
 // Level 1 compresses a chunk of logger values as small as zlib's level 1, several times faster.
 constexpr int kLevel = 1;
+// A variable's shuffle is chosen on this many of its first values, compressed both ways:
+// a whole first chunk both ways cost 7 % more compression on the generated flight, and the
+// first values are real ones (a short table's only chunk is mostly padding).
+constexpr std::size_t kSampleValues = 2048;
 
 template <std::size_t W>
 void shuffle_fixed(const unsigned char* in, std::size_t n, unsigned char* out) {
@@ -77,20 +82,22 @@ std::vector<unsigned char> ChunkPress::deflate(std::span<const unsigned char> in
 }
 
 PressedChunk ChunkPress::press(std::span<const unsigned char> raw, std::size_t width,
-                               ShuffleChoice& choice) {
-    const ShuffleChoice::Value was = choice.get();
-    PressedChunk plain;
-    if (was != ShuffleChoice::shuffle) {
-        plain.bytes = deflate(raw);
-        if (was == ShuffleChoice::plain) return plain;
+                               ShuffleChoice& choice, std::size_t values) {
+    if (choice.get() == ShuffleChoice::undecided) {
+        const std::size_t sample = std::min({values, raw.size() / width, kSampleValues});
+        choice.set(choose(raw.first(sample * width), width));
     }
+    if (choice.get() == ShuffleChoice::plain) return {deflate(raw), false};
     shuffled_.resize(raw.size());
     shuffle_bytes(raw, width, shuffled_);
-    PressedChunk shuffled{deflate(shuffled_), true};
-    if (was == ShuffleChoice::shuffle) return shuffled;
-    const bool smaller = shuffled.bytes.size() < plain.bytes.size();
-    choice.set(smaller ? ShuffleChoice::shuffle : ShuffleChoice::plain);
-    return smaller ? std::move(shuffled) : std::move(plain);
+    return {deflate(shuffled_), true};
+}
+
+ShuffleChoice::Value ChunkPress::choose(std::span<const unsigned char> sample, std::size_t width) {
+    const std::size_t plain = deflate(sample).size();
+    shuffled_.resize(sample.size());
+    shuffle_bytes(sample, width, shuffled_);
+    return deflate(shuffled_).size() < plain ? ShuffleChoice::shuffle : ShuffleChoice::plain;
 }
 
 }  // namespace flysplit

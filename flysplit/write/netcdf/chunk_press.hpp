@@ -18,9 +18,9 @@ struct z_stream_s;
 
 namespace flysplit {
 
-// Whether a variable's chunks are shuffled, decided on its first chunk compressed: both
-// ways, the smaller kept. Times (many significant bits, slowly changing) come out shuffled,
-// logger values (few significant digits) mostly not. Shared by the threads that compress.
+// Whether a variable's chunks are shuffled, decided on the first values of its first chunk
+// compressed both ways: the smaller kept. Times (many significant bits, slowly changing) come out
+// shuffled, logger values (few significant digits) mostly not. Shared by the threads that compress.
 class ShuffleChoice {
   public:
     enum Value : int { undecided, shuffle, plain };
@@ -49,9 +49,10 @@ class ChunkPress {
     ChunkPress(const ChunkPress&) = delete;
     ChunkPress& operator=(const ChunkPress&) = delete;
 
-    // `raw`: a whole chunk's values of `width` bytes (a last chunk padded by the caller).
-    PressedChunk press(std::span<const unsigned char> raw, std::size_t width,
-                       ShuffleChoice& choice);
+    // `raw`: a whole chunk's values of `width` bytes (a last chunk padded by the caller),
+    // of which the first `values` are real.
+    PressedChunk press(std::span<const unsigned char> raw, std::size_t width, ShuffleChoice& choice,
+                       std::size_t values = SIZE_MAX);
     // A chunk of 1-byte values (quality flags: long runs of one value), which shuffling
     // leaves as they are: not shuffled, and deflated as runs (zlib's run-length strategy),
     // many times faster than a search for matches on such values, in as few bytes.
@@ -59,6 +60,7 @@ class ChunkPress {
 
   private:
     std::vector<unsigned char> deflate(std::span<const unsigned char> in);
+    ShuffleChoice::Value choose(std::span<const unsigned char> sample, std::size_t width);
 
     libdeflate_compressor* compressor_;
     std::unique_ptr<z_stream_s> runs_;  // made at the first chunk of bytes

@@ -47,6 +47,13 @@ DirectChunks::~DirectChunks() {
     if (file_id_ >= 0) H5Fclose(file_id_);
 }
 
+void DirectChunks::start() {
+    if (file_id_ >= 0) return;
+    file_.end_define();
+    file_id_ = H5Fopen(file_.working_path().c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
+    file_.check_storage(file_id_ >= 0, "cannot write");
+}
+
 bool DirectChunks::takes(int var, std::size_t width, std::size_t chunk) {
     auto at = sets_.find(var);
     if (at == sets_.end()) at = sets_.emplace(var, open(var, width, chunk)).first;
@@ -56,11 +63,7 @@ bool DirectChunks::takes(int var, std::size_t width, std::size_t chunk) {
 // The variable's dataset, when it is the one the chunks are made for: its name may be
 // another object's (a dimension's), and its filters must be those the chunks went through.
 DirectChunks::Dataset DirectChunks::open(int var, std::size_t width, std::size_t chunk) {
-    if (file_id_ < 0) {
-        file_.end_define();
-        file_id_ = H5Fopen(file_.working_path().c_str(), H5F_ACC_RDWR, H5P_DEFAULT);
-        file_.check_storage(file_id_ >= 0, "cannot write");
-    }
+    start();
     Dataset d;
     const hid_t id = H5Dopen2(file_id_, file_.variable_name(var).c_str(), H5P_DEFAULT);
     if (id < 0) return d;

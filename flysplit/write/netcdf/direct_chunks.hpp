@@ -25,9 +25,12 @@ class DirectChunks {
     DirectChunks(const DirectChunks&) = delete;
     DirectChunks& operator=(const DirectChunks&) = delete;
 
+    // Ends the file's definitions (the library writes them out) and opens it a second time;
+    // done by the first takes() when not before.
+    void start();
     // Whether variable `var`'s chunks can be written here: a deflated, shuffled variable of
-    // `width`-byte values in chunks of `chunk` records. The first call ends the file's
-    // definitions. When false, its records go through the netCDF library.
+    // `width`-byte values in chunks of `chunk` records. When false, its records go through
+    // the netCDF library.
     bool takes(int var, std::size_t width, std::size_t chunk);
     // The chunk of `var` that starts at record `start` and holds `rows` records.
     void write(int var, std::size_t start, std::size_t rows, const PressedChunk& chunk);

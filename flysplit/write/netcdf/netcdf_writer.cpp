@@ -119,6 +119,9 @@ NetcdfWriter::NetcdfWriter(const Layout& layout, const std::string& out_dir,
     press_ = std::make_unique<ChunkPress>();
     worker_ = std::make_unique<SerialWorker>(jobs_waiting(tables_.size()));
     worker_->post(lower_thread_priority);
+    // Every variable is defined: the library writes the definitions out while the first
+    // chunk's rows are decoded, and not when that chunk is due.
+    worker_->post([this] { chunks_->start(); });
     helper_ = std::make_unique<PressHelper>();
     // The inputs are read again while they are decoded: early in the run the threads that
     // compress have nothing to do yet.
@@ -412,12 +415,12 @@ struct NetcdfWriter::Block {
             const std::span<const unsigned char> raw{
                 reinterpret_cast<const unsigned char*>(times.data()),
                 times.size() * sizeof(double)};
-            pressed[0] = press.press(raw, sizeof(double), *time_shuffle);
+            pressed[0] = press.press(raw, sizeof(double), *time_shuffle, rows);
             return;
         }
         const NetcdfVar& v = vars[i - 1];
         if (v.type != NetcdfVar::Type::number) return;
-        pressed[i] = press.press(v.cells.bytes(), v.cells.store().width, *v.shuffle);
+        pressed[i] = press.press(v.cells.bytes(), v.cells.store().width, *v.shuffle, rows);
     }
 };
 
