@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -43,25 +44,24 @@ NumberStore word_store(const std::vector<double>& sentinels);
 // A record number: a 64-bit integer on every row; no fill attribute.
 NumberStore record_store();
 
-// A variable's chunk of cells, as the file stores them (native byte order). Its room grows
-// as cells come, as a vector's would: a chunk is taken whole only when it is full, by then
-// the one before it is mostly written and freed. pad() fills the records not written
-// with zeros (the last chunk's padding).
+// A variable's chunk of cells, as the file stores them (native byte order). Its room is
+// the whole chunk's, made at start() and not cleared (the cells come in order, each
+// written once; the pages are the system's only once written). pad() fills the records
+// not written with zeros (the last chunk's padding).
 class NumberCells {
   public:
     NumberCells() = default;
     explicit NumberCells(const NumberStore& store) : store_(&store) {}
 
+    // Room for `records` cells; at most that many are pushed.
     void start(std::size_t records) {
         room_ = records * store_->width;
-        bytes_.clear();
-        size_ = 0;
+        data_ = std::make_unique_for_overwrite<unsigned char[]>(room_);
+        used_ = 0;
     }
     void push(double cell) {
-        const std::size_t used = size_ * store_->width;
-        if (used == bytes_.size()) grow();
-        unsigned char* at = bytes_.data() + used;
-        ++size_;
+        unsigned char* at = data_.get() + used_;
+        used_ += store_->width;
         switch (store_->kind) {
             case NumberStore::Kind::real64:
                 std::memcpy(at, &cell, sizeof cell);
@@ -84,20 +84,22 @@ class NumberCells {
             push(store_->fill);
         }
     }
-    void pad() { bytes_.resize(room_); }
-    std::size_t size() const { return size_; }
+    void pad() {
+        std::memset(data_.get() + used_, 0, room_ - used_);
+        used_ = room_;
+    }
+    std::size_t size() const { return used_ / store_->width; }
     // The cells' bytes; after pad(), the whole chunk's.
-    std::span<const unsigned char> bytes() const { return bytes_; }
+    std::span<const unsigned char> bytes() const { return {data_.get(), used_}; }
     const NumberStore& store() const { return *store_; }
 
   private:
     void put_integer(unsigned char* at, double cell) const;
-    void grow() { bytes_.resize(std::min(room_, std::max<std::size_t>(4096, 2 * bytes_.size()))); }
 
     const NumberStore* store_ = nullptr;
-    std::vector<unsigned char> bytes_;  // its size: the room made so far
+    std::unique_ptr<unsigned char[]> data_;
     std::size_t room_ = 0;
-    std::size_t size_ = 0;
+    std::size_t used_ = 0;  // bytes written
 };
 
 }  // namespace flysplit
