@@ -358,13 +358,16 @@ void NetcdfWriter::row(const Row& r) {
     if (!timed_ || time > last_) last_ = time;
     timed_ = true;
     t.times.push_back(time);
+    // Locals: the cells' stores (of bytes) could change the row's spans otherwise.
+    const double* const cells = r.cells.data();
+    const std::uint8_t* const sentinel = r.sentinel.empty() ? nullptr : r.sentinel.data();
     for (NetcdfVar& v : t.vars) {
         if (v.type == NetcdfVar::Type::text) {
             add_text(t, v, r.texts.empty() ? std::string_view() : r.texts[v.cell]);
-        } else if (!r.sentinel.empty() && r.sentinel[v.cell] != 0) {
+        } else if (sentinel != nullptr && sentinel[v.cell] != 0) {
             v.cells.push_fill();  // every sentinel
         } else {
-            v.cells.push(r.cells[v.cell]);
+            v.cells.push(cells[v.cell]);
         }
     }
     if (t.times.size() == t.chunk) flush(t);

@@ -60,9 +60,10 @@ class NumberCells {
         used_ = 0;
     }
     void push(double cell) {
-        unsigned char* at = data_.get() + used_;
-        used_ += store_->width;
-        switch (store_->kind) {
+        const NumberStore& s = *store_;
+        unsigned char* const at = data_.get() + used_;
+        used_ += s.width;
+        switch (s.kind) {
             case NumberStore::Kind::real64:
                 std::memcpy(at, &cell, sizeof cell);
                 return;
