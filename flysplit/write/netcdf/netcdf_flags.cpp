@@ -85,20 +85,21 @@ NetcdfFlags::NetcdfFlags(NetcdfFile& file, const ArrayLayout& a, std::span<const
 }
 
 int NetcdfFlags::define_flag(const Define& define, const std::string& name, std::size_t slot,
-                             const std::string& long_name) {
+                             const std::string& long_name, std::size_t twin) {
     const int id = define(name, NC_BYTE);
     file_.ints(id, "flag_values", NC_BYTE, kFlagValues);
     file_.text(id, "flag_meanings", kFlagMeanings);
     file_.text(id, "long_name", long_name);
     file_.text(id, "coverage_content_type", "qualityInformation");
     if (!coordinates_.empty()) file_.text(id, "coordinates", coordinates_);
-    vars_.push_back(FlagVar{id, slot});
+    vars_.push_back(FlagVar{id, slot, twin});
     return id;
 }
 
 void NetcdfFlags::define_column(const ArrayLayout& a, const FlaggedColumn& c, const DataVar& v,
                                 const Define& define) {
     std::string ancillary = v.name + "_qc";
+    const std::size_t twin = c.tests.size() == 1 ? vars_.size() : SIZE_MAX;
     const int aggregate =
         define_flag(define, ancillary, c.offset, "aggregate quality flag of " + flagged_what(a, c));
     file_.text(aggregate, "standard_name", "aggregate_quality_flag");
@@ -106,7 +107,7 @@ void NetcdfFlags::define_column(const ArrayLayout& a, const FlaggedColumn& c, co
         const QcTestName& n = kQcTestNames[static_cast<std::size_t>(t)];
         const std::string name = v.name + "_qc_" + std::string(n.name);
         const int id = define_flag(define, name, c.slot(t),
-                                   std::string(test_words(t)) + " of " + flagged_what(a, c));
+                                   std::string(test_words(t)) + " of " + flagged_what(a, c), twin);
         if (!n.standard_name.empty()) file_.text(id, "standard_name", n.standard_name);
         settings(file_, id, a, c, t);
         ancillary += ' ';
@@ -121,6 +122,7 @@ struct NetcdfFlags::Block {
     std::vector<std::uint8_t> table;                 // rows × width_ flags, as they came
     std::vector<std::vector<unsigned char>> chunks;  // per variable: its whole chunk
     std::vector<PressedChunk> pressed;               // per variable
+    std::vector<char> as_twin;  // per variable: its records are its twin's, chunk and all
 };
 
 bool NetcdfFlags::add(std::span<const std::uint8_t> flags) {
@@ -137,15 +139,24 @@ std::shared_ptr<NetcdfFlags::Block> NetcdfFlags::take() {
     b->table.swap(held_);
     b->chunks.resize(vars_.size());
     b->pressed.resize(vars_.size());
+    b->as_twin.resize(vars_.size());
     written_ += b->rows;
     return b;
 }
 
 // A last chunk is padded (with zeros) to the chunk's size; the extent leaves that out.
 void NetcdfFlags::press(Block& b, std::size_t i, ChunkPress& press) const {
+    const FlagVar& v = vars_[i];
+    const std::uint8_t* const from = b.table.data() + v.slot;
+    if (v.twin != SIZE_MAX) {
+        const std::uint8_t* const twin = b.table.data() + vars_[v.twin].slot;
+        std::size_t r = 0;
+        while (r < b.rows && from[r * width_] == twin[r * width_]) ++r;
+        b.as_twin[i] = r == b.rows;
+        if (b.as_twin[i]) return;
+    }
     std::vector<unsigned char>& chunk = b.chunks[i];
     chunk.assign(chunk_, 0);
-    const std::uint8_t* from = b.table.data() + vars_[i].slot;
     for (std::size_t r = 0; r < b.rows; ++r) chunk[r] = from[r * width_];
     b.pressed[i] = press.press_bytes(chunk);
 }
@@ -153,10 +164,11 @@ void NetcdfFlags::press(Block& b, std::size_t i, ChunkPress& press) const {
 void NetcdfFlags::write(const Block& b, DirectChunks& chunks) const {
     for (std::size_t i = 0; i < vars_.size(); ++i) {
         const int id = vars_[i].id;
+        const std::size_t k = b.as_twin[i] ? vars_[i].twin : i;
         if (chunks.takes(id, 1, chunk_)) {
-            chunks.write(id, b.start, b.rows, b.pressed[i]);
+            chunks.write(id, b.start, b.rows, b.pressed[k]);
         } else {
-            const auto* values = reinterpret_cast<const signed char*>(b.chunks[i].data());
+            const auto* values = reinterpret_cast<const signed char*>(b.chunks[k].data());
             file_.put(id, b.start, std::span<const signed char>(values, b.rows));
         }
     }

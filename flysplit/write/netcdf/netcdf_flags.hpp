@@ -62,11 +62,14 @@ class NetcdfFlags {
     struct FlagVar {
         int id = -1;
         std::size_t slot = 0;  // its flag among a row's flags
+        // The flag of a column's only test is its aggregate: the aggregate's variable (an
+        // earlier one), whose chunk it takes when the two are equal; none: SIZE_MAX.
+        std::size_t twin = SIZE_MAX;
     };
     void define_column(const ArrayLayout& a, const FlaggedColumn& c, const DataVar& v,
                        const Define& define);
     int define_flag(const Define& define, const std::string& name, std::size_t slot,
-                    const std::string& long_name);
+                    const std::string& long_name, std::size_t twin = SIZE_MAX);
 
     NetcdfFile& file_;
     std::string coordinates_;

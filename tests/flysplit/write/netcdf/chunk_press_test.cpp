@@ -217,4 +217,13 @@ TEST(FlysplitNetcdfChunks, ManyChunksReadBackEqualToTheCsv) {
     RunResult header = run_program("/usr/bin/ncdump", dir.path(), "", {}, {"-h", "in.nc"});
     EXPECT_NE(header.out.find("time_a = UNLIMITED ; // (150000 currently)"), std::string::npos)
         << header.out;
+    // The flag of v's only test is its aggregate (compared with the CSV above), chunk by chunk.
+    RunResult twin = run_program(
+        "/usr/bin/python3", dir.path(), "", {},
+        {"-c",
+         "import netCDF4, numpy\n"
+         "d = netCDF4.Dataset('in.nc')\n"
+         "q, g = d['a_v_qc'][:], d['a_v_qc_gross_range'][:]\n"
+         "assert len(g) == 150000 and (q == g).all() and set(numpy.unique(g)) == {1, 3, 4}\n"});
+    EXPECT_EQ(twin.exit_status, 0) << twin.err;
 }
