@@ -84,8 +84,9 @@ struct Columns {
 };
 
 // Where the processor has AVX2 the loop runs on four columns at once; the default version
-// runs on any x86-64.
-#if defined(__x86_64__)
+// runs on any x86-64. ThreadSanitizer cannot run the code that picks one, which runs before
+// it starts: its builds take the default.
+#if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define FLYSPLIT_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define FLYSPLIT_AVX2_CLONES
