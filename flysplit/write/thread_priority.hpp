@@ -9,14 +9,21 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+
 namespace flysplit {
 
 inline constexpr int kBackgroundNice = 5;
 
-// Lowers the calling thread's priority (which needs no privilege); a hint only, so a
-// failure changes nothing else.
+// Lowers the calling thread's priority by kBackgroundNice from what the run was started
+// with (which needs no privilege); a hint only, so a failure changes nothing else.
 inline void lower_thread_priority() {
-    (void)::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), kBackgroundNice);
+    const auto self = static_cast<id_t>(::gettid());
+    errno = 0;
+    const int now = ::getpriority(PRIO_PROCESS, self);
+    if (errno != 0) return;
+    (void)::setpriority(PRIO_PROCESS, self, std::min(now + kBackgroundNice, 19));
 }
 
 }  // namespace flysplit

@@ -75,7 +75,7 @@ class NetcdfFlags {
     std::string coordinates_;
     std::vector<FlagVar> vars_;  // fixed once defined: the jobs read it
     std::size_t chunk_;
-    std::size_t width_;               // flags per row
+    std::size_t width_ = 0;           // flags per row
     std::vector<std::uint8_t> held_;  // the rows' flags since the last take()
     std::size_t written_ = 0;         // records taken
 };
