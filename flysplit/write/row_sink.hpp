@@ -97,9 +97,10 @@ class Writers : public RowSink {
     void flags(const RowFlags& f) override {
         for (auto& s : sinks_) s->flags(f);
     }
-    void finish() override {
-        for (auto& s : sinks_) s->finish();
-    }
+    // Each writer's last writes, and its wait for them to reach the disk, side by side with
+    // the others': one's wait hides another's. The first failure, in the writers' order, is
+    // the run's.
+    void finish() override;
     void publish() override {
         for (auto& s : sinks_) s->publish();
     }

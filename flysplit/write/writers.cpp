@@ -1,8 +1,11 @@
 #include "flysplit/write/writers.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <thread>
 
 #include "flysplit/failure.hpp"
+#include "flysplit/write/blocked_signals_thread.hpp"
 #include "flysplit/write/csv/csv_writer.hpp"
 #include "flysplit/write/look/look_writer.hpp"
 #include "flysplit/write/netcdf/netcdf_writer.hpp"
@@ -37,6 +40,28 @@ bool chose(const std::vector<std::string>& chosen, std::string_view name) {
 }
 
 }  // namespace
+
+// With CSV tables and a netCDF file, the tables' fsyncs (about 0.1 s for the generated
+// 1,000,000-line flight) ran after the netCDF file's last chunks were written; now during.
+void Writers::finish() {
+    std::vector<std::exception_ptr> failed(sinks_.size());
+    auto finish_one = [this, &failed](std::size_t i) {
+        try {
+            sinks_[i]->finish();
+        } catch (...) {
+            failed[i] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> others;
+    for (std::size_t i = 1; i < sinks_.size(); ++i) {
+        others.push_back(blocked_signals_thread([&finish_one, i] { finish_one(i); }));
+    }
+    if (!sinks_.empty()) finish_one(0);
+    for (std::thread& t : others) t.join();
+    for (const std::exception_ptr& f : failed) {
+        if (f) std::rethrow_exception(f);
+    }
+}
 
 std::span<const OutputKind> output_kinds() {
     return kOutputs;
