@@ -100,7 +100,7 @@ FLYSPLIT_AVX2_CLONES void step_columns(Columns c, std::size_t n, const double* _
                                        double seconds) {
     for (std::size_t k = 0; k < n; ++k) {
         const double v = x[k];
-        const std::uint64_t held = mask((sentinel[k] == 0) & (v == v));
+        const std::uint64_t held = RowTests::held_mask(sentinel[k], v);
         // The pending row, completed by its spike test.
         const std::uint64_t evaluated = c.held[k] & c.before_held[k] & joined_mask & held;
         const std::uint64_t spiked =

@@ -41,15 +41,19 @@ class RowTests {
         std::uint64_t *held, *before_held, *code;
     };
     Pending pending() { return {value_.data(), held_.data(), before_held_.data(), code_.data()}; }
+    // All ones when a cell holds a value (no sentinel, not empty), else zero.
+    static std::uint64_t held_mask(std::uint64_t sentinel, double x) {
+        return 0 - static_cast<std::uint64_t>((sentinel == 0) & (x == x));
+    }
     // Column k of a row begun when no column runs a test (its code: held or which sentinel).
     static void begin_sentinel(const Pending& p, std::size_t k, double x, std::uint8_t sentinel,
                                bool joined) {
-        const bool held = sentinel == 0 && x == x;
+        const std::uint64_t held = held_mask(sentinel, x);
         // No spike or rate test reads the row before's value.
-        p.before_held[k] = joined && p.held[k] != 0 ? ~std::uint64_t{0} : 0;
-        p.held[k] = held ? ~std::uint64_t{0} : 0;
+        p.before_held[k] = joined ? p.held[k] : 0;
+        p.held[k] = held;
         p.value[k] = x;
-        p.code[k] = held ? 0 : empty_code(sentinel);
+        p.code[k] = empty_code(sentinel) & ~held;
     }
     // The pending row's codes when no row follows: no spike test is evaluated.
     const std::uint64_t* pending_codes() const { return code_.data(); }

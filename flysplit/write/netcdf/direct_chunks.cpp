@@ -94,6 +94,15 @@ void DirectChunks::write(int var, std::size_t start, std::size_t rows, const Pre
                         "cannot write");
 }
 
+void DirectChunks::put(int var, std::size_t width, std::size_t chunk, std::size_t start,
+                       std::size_t rows, const PressedChunk& pressed, const void* raw) {
+    if (takes(var, width, chunk)) {
+        write(var, start, rows, pressed);
+    } else {
+        file_.put_stored(var, start, rows, raw);
+    }
+}
+
 void DirectChunks::close() {
     for (auto& [var, d] : sets_) {
         if (d.id >= 0) H5Dclose(d.id);

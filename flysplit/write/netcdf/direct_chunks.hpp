@@ -26,14 +26,14 @@ class DirectChunks {
     DirectChunks& operator=(const DirectChunks&) = delete;
 
     // Ends the file's definitions (the library writes them out) and opens it a second time;
-    // done by the first takes() when not before.
+    // done by the first put() when not before.
     void start();
-    // Whether variable `var`'s chunks can be written here: a deflated, shuffled variable of
-    // `width`-byte values in chunks of `chunk` records. When false, its records go through
-    // the netCDF library.
-    bool takes(int var, std::size_t width, std::size_t chunk);
-    // The chunk of `var` that starts at record `start` and holds `rows` records.
-    void write(int var, std::size_t start, std::size_t rows, const PressedChunk& chunk);
+    // Records [start, start + rows) of `var`, a deflated, shuffled variable of `width`-byte
+    // values in chunks of `chunk` records: written as `pressed` when the variable is one the
+    // chunks are made for, else `raw` (the records in its own type) through the netCDF
+    // library.
+    void put(int var, std::size_t width, std::size_t chunk, std::size_t start, std::size_t rows,
+             const PressedChunk& pressed, const void* raw);
     void close();
 
   private:
@@ -42,7 +42,11 @@ class DirectChunks {
         unsigned shuffle_mask = 0;  // the filter mask of a chunk not shuffled
         std::uint64_t extent = 0;
     };
+    // Whether `var`'s chunks can be written here.
+    bool takes(int var, std::size_t width, std::size_t chunk);
     Dataset open(int var, std::size_t width, std::size_t chunk);
+    // The chunk of `var` that starts at record `start` and holds `rows` records.
+    void write(int var, std::size_t start, std::size_t rows, const PressedChunk& chunk);
 
     NetcdfFile& file_;
     std::int64_t file_id_ = -1;

@@ -163,14 +163,8 @@ void NetcdfFlags::press(Block& b, std::size_t i, ChunkPress& press) const {
 
 void NetcdfFlags::write(const Block& b, DirectChunks& chunks) const {
     for (std::size_t i = 0; i < vars_.size(); ++i) {
-        const int id = vars_[i].id;
         const std::size_t k = b.as_twin[i] ? vars_[i].twin : i;
-        if (chunks.takes(id, 1, chunk_)) {
-            chunks.write(id, b.start, b.rows, b.pressed[k]);
-        } else {
-            const auto* values = reinterpret_cast<const signed char*>(b.chunks[k].data());
-            file_.put(id, b.start, std::span<const signed char>(values, b.rows));
-        }
+        chunks.put(vars_[i].id, 1, chunk_, b.start, b.rows, b.pressed[k], b.chunks[k].data());
     }
 }
 

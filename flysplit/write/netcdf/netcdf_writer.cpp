@@ -459,21 +459,16 @@ void NetcdfWriter::flush(Table& t) {
 
 void NetcdfWriter::write_block(const Table& t, std::size_t start, const Block& block) {
     const std::size_t n = block.rows;
-    if (chunks_->takes(t.time, sizeof(double), t.chunk)) {
-        chunks_->write(t.time, start, n, block.pressed[0]);
-    } else {
-        file_.put(t.time, start, std::span<const double>(block.times).first(n));
-    }
+    chunks_->put(t.time, sizeof(double), t.chunk, start, n, block.pressed[0], block.times.data());
     for (std::size_t i = 0; i < block.vars.size(); ++i) {
         const NetcdfVar& v = block.vars[i];
         if (v.type == NetcdfVar::Type::text) {
             std::vector<const char*> p;
             for (const std::string& s : v.texts) p.push_back(s.c_str());
             file_.put(v.id, start, std::span<const char*>(p));
-        } else if (chunks_->takes(v.id, v.cells.store().width, t.chunk)) {
-            chunks_->write(v.id, start, n, block.pressed[i + 1]);
         } else {
-            file_.put_stored(v.id, start, n, v.cells.bytes().data());
+            chunks_->put(v.id, v.cells.store().width, t.chunk, start, n, block.pressed[i + 1],
+                         v.cells.bytes().data());
         }
     }
 }
