@@ -108,19 +108,19 @@ void FlatLineState::forget_far_from(std::uint64_t first, double low, double high
 
 namespace {
 
-// Folds a chunk's rows from `from` on into a queue of suffix extremes: a row stays while it is
+// Folds a chunk's rows into a queue of suffix extremes: a row stays while it is
 // beyond every later one (above: greater; below: smaller). The chunk's own extremes are picked from
 // the back without a branch; only the queue's back is popped in a loop, once. Returns the chunk's
 // extreme.
 template <std::size_t N, class Beyond>
 double fold_into(SuffixQueue& q, const std::array<double, N>& value,
-                 const std::array<double, N>& after, std::size_t from, std::size_t n,
-                 std::uint64_t first_row, Beyond beyond) {
+                 const std::array<double, N>& after, std::size_t n, std::uint64_t first_row,
+                 Beyond beyond) {
     std::array<std::uint8_t, N> kept{};  // rows of the chunk kept, from the back
     kept[0] = static_cast<std::uint8_t>(n - 1);
     std::size_t count = 1;
     double extreme = value[n - 1];
-    for (std::size_t k = n - 1; k-- > from;) {
+    for (std::size_t k = n - 1; k-- > 0;) {
         kept[count] = static_cast<std::uint8_t>(k);
         const bool in = beyond(value[k], extreme);
         count += in ? 1 : 0;
@@ -139,39 +139,19 @@ double fold_into(SuffixQueue& q, const std::array<double, N>& value,
 void FlatLineState::fold(double after) {
     const std::size_t n = chunk_size_;
     if (n == 0) return;
-    // Rows before forget_row_ never matter again: the queues' oldest, the chunk's first.
-    const std::size_t from = forget_row_ > chunk_row_ ? forget_row_ - chunk_row_ : 0;
-    if (forget_row_ >= chunk_row_) {
-        above_.clear();
-        below_.clear();
-    }
-    while (!above_.empty() && above_.front().row < forget_row_) above_.pop_front();
-    while (!below_.empty() && below_.front().row < forget_row_) below_.pop_front();
     std::array<double, kChunk> afters;
-    for (std::size_t k = from; k + 1 < n; ++k) afters[k] = chunk_time_[k + 1];
+    for (std::size_t k = 0; k + 1 < n; ++k) afters[k] = chunk_time_[k + 1];
     afters[n - 1] = after;
-    const double high = fold_into(above_, chunk_value_, afters, from, n, chunk_row_,
+    const double high = fold_into(above_, chunk_value_, afters, n, chunk_row_,
                                   [](double a, double b) { return a > b; });
-    const double low = fold_into(below_, chunk_value_, afters, from, n, chunk_row_,
+    const double low = fold_into(below_, chunk_value_, afters, n, chunk_row_,
                                  [](double a, double b) { return a < b; });
-    forget_far_from(chunk_row_ + from, low, high);
+    forget_far_from(chunk_row_, low, high);
     const double now = chunk_time_[n - 1];
     while (!above_.empty() && now - above_.front().after > horizon_) above_.pop_front();
     while (!below_.empty() && now - below_.front().after > horizon_) below_.pop_front();
     chunk_row_ += n;
     chunk_size_ = 0;
-}
-
-void FlatLineState::start_run(double x, double t) {
-    running_ = true;
-    run_start_ = start_ = t;
-    chunk_row_ = 0;
-    chunk_size_ = 0;
-    forget_row_ = 0;
-    above_.clear();
-    below_.clear();
-    blocked_ = false;
-    lo_ = hi_ = x;
 }
 
 // The span of x when next() cannot take it inline: a run's first value, or one whose span
@@ -180,12 +160,11 @@ Result FlatLineState::next_in_span(double x, double t) {
     // Without a finite threshold no span is ever too long: nothing to keep.
     if (!std::isfinite(horizon_)) return Result::good;
     if (!running_) {
-        start_run(x, t);
-    } else {
-        const double low = x - tolerance_, high = x + tolerance_;
-        if (!search_chunk(x, low, high, t)) search(low, high);
-        forget_from_previous(apart(previous_, x));
+        begin(x, t);
+        return Result::good;
     }
+    const double low = x - tolerance_, high = x + tolerance_;
+    if (!search_chunk(x, low, high, t)) search(low, high);
     push(x, t);
     return judged(t - start_);
 }

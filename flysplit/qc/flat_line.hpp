@@ -13,12 +13,11 @@
 // a branch, so noisy values cost no mispredicted pops. A blocker among the rows not yet in
 // the queues (the usual case: spans are short) is found by looking back over them.
 //
-// Two values more than twice the tolerance apart are never within the tolerance of one
-// value: every later span starts at the older of them or after it, so the rows before it
-// are forgotten. A value that far from the one before (noisy values, or steps of a
-// resolution coarser than the tolerance) leaves only that one; a chunk spread that far
-// drops the queues' rows before its farthest older value. A fold then mostly folds a few
-// rows into queues of a few.
+// Two values whose tolerances do not overlap are never within the tolerance of one value:
+// every later span starts at the later of them or after it. A value that far from the one
+// before (noisy values, or steps of a resolution coarser than the tolerance) begins a run
+// of its own, in a few stores; a chunk spread that far drops the queues' rows before its
+// farthest older value. A fold then mostly folds a few rows into queues of a few.
 #pragma once
 
 #include <algorithm>
@@ -75,13 +74,18 @@ class FlatLineState {
     //   tolerance 0.1, suspect 60 s, fail 120 s: 5.0 @0, 5.05 @30, 4.98 @90 -> good, good,
     //   suspect
     Result next(double x, double t) {
+        // A value apart from the one before starts afresh (noisy values mostly are): no
+        // span ending at it or at a later value reaches back to the one before.
+        if (running_ & (std::fabs(x - previous_) > previous_reach_)) {
+            begin(x, t);
+            return Result::good;
+        }
         // A full chunk goes to the queues when the next row comes, its time the last row's
         // `after`.
         if (running_ && chunk_size_ == kChunk) fold(t);
-        // The common cases, inline: most values either start a new span, blocked by the
-        // value before, or go on with the span before; both are taken without a branch
-        // (noisy values mix them at random).
         const double low = x - tolerance_, high = x + tolerance_;
+        // The common cases left, inline: a value starts a new span, blocked by the value
+        // before, or goes on with the span before; both are taken without a branch.
         const bool fresh = (previous_ > high) | (previous_ < low);
         const bool goes_on =
             (lo_ >= low) & (hi_ <= high) & (!blocked_ | (blocker_ > high) | (blocker_ < low));
@@ -91,7 +95,6 @@ class FlatLineState {
         blocked_ = blocked_ | fresh;
         lo_ = fresh ? x : std::min(lo_, x);
         hi_ = fresh ? x : std::max(hi_, x);
-        forget_from_previous(apart(previous_, x));
         push(x, t);
         return judged(t - start_);
     }
@@ -101,31 +104,41 @@ class FlatLineState {
   private:
     static constexpr std::size_t kChunk = 64;
     Result next_in_span(double x, double t);
-    // When `forget`, the rows before the previous one never matter again. A mask, not a
-    // branch: noisy values forget at random (a conditional move is not assured).
-    void forget_from_previous(bool forget) {
-        const std::uint64_t mask = 0 - static_cast<std::uint64_t>(forget);
-        forget_row_ = ((chunk_row_ + chunk_size_ - 1) & mask) | (forget_row_ & ~mask);
-    }
     Result judged(double span) const {
         return span > fail_ ? Result::fail : span > suspect_ ? Result::suspect : Result::good;
     }
-    void start_run(double x, double t);
+    // A run begins at x: the first value, or one apart from the value before. The span of
+    // every later value starts at it or after it.
+    void begin(double x, double t) {
+        running_ = true;
+        run_start_ = start_ = t;
+        chunk_row_ = 0;
+        chunk_size_ = 0;
+        above_.clear();
+        below_.clear();
+        blocked_ = false;
+        lo_ = hi_ = x;
+        push(x, t);
+    }
     bool search_chunk(double x, double low, double high, double t);
     void search(double low, double high);
     // Whether no value can be within the tolerance of both a and b: with room for the
     // rounding of x - tolerance and x + tolerance, a margin far above it and far below any
     // tolerance's. Infinities and NaN are never apart.
+    static constexpr double kMargin = 0x1p-40;
     bool apart(double a, double b) const {
-        constexpr double kMargin = 0x1p-40;
         return std::fabs(a - b) > reach_ + (std::fabs(a) + std::fabs(b) + 2 * reach_) * kMargin;
     }
+    // How far a value must be from x to be apart from it: the bound above with the value's
+    // magnitude taken as at most |x| + twice the tolerance (a value farther is apart anyway).
+    double reach_of(double x) const { return reach_ + (2 * std::fabs(x) + 4 * reach_) * kMargin; }
     // x at time t joins the chunk as the latest row.
     void push(double x, double t) {
         chunk_value_[chunk_size_] = x;
         chunk_time_[chunk_size_] = t;
         ++chunk_size_;
         previous_ = x;
+        previous_reach_ = reach_of(x);
     }
     // The chunk's rows into the queues; `after` is the time of the row after its last.
     void fold(double after);
@@ -143,14 +156,12 @@ class FlatLineState {
     bool blocked_ = false;  // false: the span starts at the run's start
     double blocker_ = 0.0;
     double previous_ = 0.0;
+    double previous_reach_ = 0.0;  // reach_of(previous_)
     // Rows not yet in the queues, from row chunk_row_ on; while a run goes on, the latest
     // row is among them.
     std::array<double, kChunk> chunk_value_{}, chunk_time_{};
     std::size_t chunk_size_ = 0;
     std::uint64_t chunk_row_ = 0;
-    // Rows before this one never matter again: two values from it on are apart. Forgotten
-    // when the chunk folds (the chunk's search stops at a blocker from it on anyway).
-    std::uint64_t forget_row_ = 0;
     SuffixQueue above_;  // suffix maxima: values falling from front to back
     SuffixQueue below_;  // suffix minima: values rising from front to back
 };
