@@ -28,11 +28,16 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
         }
         if (table == nullptr) table = tables_.emplace_back(new FlagBytes(f.tests)).get();
         const ColumnTests& s = f.settings;
-        if (f.runs(QcTest::flat_line)) {
+        const bool flat_runs = f.runs(QcTest::flat_line);
+        double flat_reach = 0.0;
+        bool flat_steps = false;
+        if (flat_runs) {
             const FlatLineTest flat = *s.flat_line;
-            flat_.push_back(FlatColumn{
-                columns_.size(), FlatLineState(flat.tolerance, flat.suspect_seconds.value_or(kInf),
-                                               flat.fail_seconds.value_or(kInf))});
+            FlatLineState state(flat.tolerance, flat.suspect_seconds.value_or(kInf),
+                                flat.fail_seconds.value_or(kInf));
+            flat_reach = 2 * flat.tolerance;
+            flat_steps = state.keeps();
+            if (flat_steps) flat_.push_back(FlatColumn{columns_.size(), std::move(state)});
         }
         const GrossRangeTest gross = s.gross_range.value_or(GrossRangeTest{});
         const Bounds fail = gross.fail.value_or(Bounds{-kInf, kInf});
@@ -43,17 +48,20 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
                                   .bytes = table,
                                   .table = table->data(),
                                   .histogram = &histogram_[columns_.size() * kFlagCodes]});
-        tests_.add(
-            RowTests::Settings{.gross_fail_low = fail.low,
-                               .gross_fail_high = fail.high,
-                               .gross_suspect_low = suspect.low,
-                               .gross_suspect_high = suspect.high,
-                               .spike_suspect = spike.suspect.value_or(kInf),
-                               .spike_fail = spike.fail.value_or(kInf),
-                               .rate_suspect = s.rate_of_change ? s.rate_of_change->suspect : kInf,
-                               .gross_mask = mask_of(f, QcTest::gross_range),
-                               .spike_mask = mask_of(f, QcTest::spike),
-                               .rate_mask = mask_of(f, QcTest::rate_of_change)});
+        tests_.add(RowTests::Settings{
+            .gross_fail_low = fail.low,
+            .gross_fail_high = fail.high,
+            .gross_suspect_low = suspect.low,
+            .gross_suspect_high = suspect.high,
+            .spike_suspect = spike.suspect.value_or(kInf),
+            .spike_fail = spike.fail.value_or(kInf),
+            .rate_suspect = s.rate_of_change ? s.rate_of_change->suspect : kInf,
+            .flat_reach = flat_reach,
+            .gross_mask = mask_of(f, QcTest::gross_range),
+            .spike_mask = mask_of(f, QcTest::spike),
+            .rate_mask = mask_of(f, QcTest::rate_of_change),
+            .flat_good = flat_runs ? code_of(QcTest::flat_line, Result::good) : FlagCode{0},
+            .flat_steps = flat_steps ? ~std::uint64_t{0} : 0});
     }
     x_.resize(columns_.size());
     s_.resize(columns_.size());
@@ -68,13 +76,18 @@ bool ArrayFlagger::push(double time, std::span<const double> cells,
     const bool ready = has_pending_;
     if (tests_.any_test()) {
         gather(cells, sentinel);
-        tests_.step(x_.data(), s_.data(), done_.data(), ready, joined, joined && seconds > 0,
-                    seconds);
+        tests_.step(x_.data(), s_.data(), done_.data(),
+                    RowTests::Join{.ready = ready,
+                                   .joined = joined,
+                                   .rate_ok = seconds > 0,
+                                   .flat_ok = seconds >= 0,
+                                   .timed = !std::isnan(time),
+                                   .seconds = seconds});
         if (ready) emit(done_.data());
+        if (!flat_.empty()) flat_lines(time);
     } else {
         sentinels_alone(cells, sentinel, ready, joined);
     }
-    if (!flat_.empty()) flat_lines(time, joined && seconds >= 0);
     has_pending_ = true;
     pending_time_ = time;
     return ready;
@@ -133,20 +146,19 @@ void ArrayFlagger::emit(const std::uint64_t* codes) {
     }
 }
 
-// The flat-line test of the row just begun: a run of values ends at an empty cell, a gap,
-// or a time going back.
-void ArrayFlagger::flat_lines(double time, bool flat_ok) {
-    const bool timed = !std::isnan(time);
+// The flat-line test of the row just begun, for the values its column's state must take
+// (the others are good, or not evaluated). A value taken after one that was not begins
+// the state's run at that one, the row before's.
+void ArrayFlagger::flat_lines(double time) {
     for (FlatColumn& f : flat_) {
         const std::size_t k = f.column;
-        if (!tests_.held(k)) {
-            f.state.reset();
+        if (!tests_.flat_step(k)) {
+            f.live = false;
             continue;
         }
-        if (!(tests_.before_held(k) && flat_ok)) f.state.reset();
-        if (timed) {
-            tests_.add_code(k, code_of(QcTest::flat_line, f.state.next(tests_.value(k), time)));
-        }
+        if (!f.live) f.state.begin(tests_.before(k), pending_time_);
+        f.live = true;
+        tests_.set_flat(k, f.state.next(tests_.value(k), time));
     }
 }
 

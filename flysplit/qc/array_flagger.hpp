@@ -60,10 +60,11 @@ class ArrayFlagger {
         const FlagBytes::Bytes* table = nullptr;  // bytes->data()
         std::uint64_t* histogram = nullptr;       // kFlagCodes cells
     };
-    // A column with the flat-line test, and its state.
+    // A column with the flat-line test whose spans can be too long, and its state.
     struct FlatColumn {
         std::size_t column = 0;  // in columns_
         FlatLineState state;
+        bool live = false;  // the state took the row before's value
     };
 
     void gather(std::span<const double> cells, std::span<const std::uint8_t> sentinel);
@@ -71,7 +72,7 @@ class ArrayFlagger {
                          bool ready, bool joined);
     // The codes of the pending row into its flag bytes and counts.
     void emit(const std::uint64_t* codes);
-    void flat_lines(double time, bool flat_ok);
+    void flat_lines(double time);
 
     FlagPlan plan_;
     std::vector<std::unique_ptr<FlagBytes>> tables_;  // one per set of tests

@@ -158,7 +158,7 @@ void FlatLineState::fold(double after) {
 // needs a search.
 Result FlatLineState::next_in_span(double x, double t) {
     // Without a finite threshold no span is ever too long: nothing to keep.
-    if (!std::isfinite(horizon_)) return Result::good;
+    if (!keeps()) return Result::good;
     if (!running_) {
         begin(x, t);
         return Result::good;

@@ -63,6 +63,16 @@ class SuffixQueue {
     std::size_t head_ = 0, size_ = 0, mask_ = 0;
 };
 
+// How far a value must be from x to be apart from it, for a tolerance of reach / 2: no
+// value is then within the tolerance of both. With room for the rounding of x - tolerance
+// and x + tolerance (a margin far above it and far below any tolerance's), taking the
+// value's magnitude as at most |x| + reach (a value farther is apart anyway). Infinite
+// for an infinite x: infinities are never apart.
+constexpr double kFlatReachMargin = 0x1p-40;
+inline double flat_reach_of(double reach, double x) {
+    return reach + (2 * std::fabs(x) + 4 * reach) * kFlatReachMargin;
+}
+
 class FlatLineState {
   public:
     // Thresholds in seconds; a missing one is infinite.
@@ -100,15 +110,9 @@ class FlatLineState {
     }
     // A missing value, a gap or an unknown time: the next value starts a new run.
     void reset() { running_ = false; }
-
-  private:
-    static constexpr std::size_t kChunk = 64;
-    Result next_in_span(double x, double t);
-    Result judged(double span) const {
-        return span > fail_ ? Result::fail : span > suspect_ ? Result::suspect : Result::good;
-    }
-    // A run begins at x: the first value, or one apart from the value before. The span of
-    // every later value starts at it or after it.
+    // A run begins at x at time t: the first value, or one apart from the value before.
+    // The span of every later value starts at it or after it, so it is good. Only while
+    // keeps().
     void begin(double x, double t) {
         running_ = true;
         run_start_ = start_ = t;
@@ -120,18 +124,25 @@ class FlatLineState {
         lo_ = hi_ = x;
         push(x, t);
     }
+    // Whether a span can be too long (a threshold is finite). Without, every value is good
+    // and nothing is kept.
+    bool keeps() const { return std::isfinite(horizon_); }
+
+  private:
+    static constexpr std::size_t kChunk = 64;
+    Result next_in_span(double x, double t);
     bool search_chunk(double x, double low, double high, double t);
     void search(double low, double high);
-    // Whether no value can be within the tolerance of both a and b: with room for the
-    // rounding of x - tolerance and x + tolerance, a margin far above it and far below any
-    // tolerance's. Infinities and NaN are never apart.
-    static constexpr double kMargin = 0x1p-40;
+    // Whether no value can be within the tolerance of both a and b (margin as in
+    // flat_reach_of()). Infinities and NaN are never apart.
     bool apart(double a, double b) const {
-        return std::fabs(a - b) > reach_ + (std::fabs(a) + std::fabs(b) + 2 * reach_) * kMargin;
+        return std::fabs(a - b) >
+               reach_ + (std::fabs(a) + std::fabs(b) + 2 * reach_) * kFlatReachMargin;
     }
-    // How far a value must be from x to be apart from it: the bound above with the value's
-    // magnitude taken as at most |x| + twice the tolerance (a value farther is apart anyway).
-    double reach_of(double x) const { return reach_ + (2 * std::fabs(x) + 4 * reach_) * kMargin; }
+    double reach_of(double x) const { return flat_reach_of(reach_, x); }
+    Result judged(double span) const {
+        return span > fail_ ? Result::fail : span > suspect_ ? Result::suspect : Result::good;
+    }
     // x at time t joins the chunk as the latest row.
     void push(double x, double t) {
         chunk_value_[chunk_size_] = x;

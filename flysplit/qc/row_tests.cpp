@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "flysplit/qc/flag_codes.hpp"
+#include "flysplit/qc/flat_line.hpp"
 
 namespace flysplit {
 
@@ -50,15 +51,19 @@ void RowTests::add(const Settings& s) {
     spike_suspect_.push_back(s.spike_suspect);
     spike_fail_.push_back(s.spike_fail);
     rate_suspect_.push_back(s.rate_suspect);
+    flat_reach_.push_back(s.flat_reach);
     gross_mask_.push_back(s.gross_mask);
     spike_mask_.push_back(s.spike_mask);
     rate_mask_.push_back(s.rate_mask);
-    any_test_ = any_test_ || (s.gross_mask | s.spike_mask | s.rate_mask) != 0;
+    flat_good_.push_back(s.flat_good);
+    flat_steps_.push_back(s.flat_steps);
+    any_test_ = any_test_ || (s.gross_mask | s.spike_mask | s.rate_mask | s.flat_good) != 0;
     value_.push_back(0.0);
     before_.push_back(0.0);
     held_.push_back(0);
     before_held_.push_back(0);
     code_.push_back(kMissingCode);
+    flat_step_.push_back(0);
 }
 
 namespace {
@@ -73,14 +78,24 @@ struct Columns {
     const double* __restrict spike_suspect;
     const double* __restrict spike_fail;
     const double* __restrict rate_suspect;
+    const double* __restrict flat_reach;
     const std::uint64_t* __restrict gross_mask;
     const std::uint64_t* __restrict spike_mask;
     const std::uint64_t* __restrict rate_mask;
+    const std::uint64_t* __restrict flat_good;
+    const std::uint64_t* __restrict flat_steps;
     double* __restrict value;
     double* __restrict before;
     std::uint64_t* __restrict held;
     std::uint64_t* __restrict before_held;
     std::uint64_t* __restrict code;
+    std::uint64_t* __restrict flat_step;
+};
+
+// A row's masks (all ones: so).
+struct JoinMasks {
+    std::uint64_t done, joined, rate_ok, flat_ok, timed;
+    double seconds;
 };
 
 // Where the processor has AVX2 the loop runs on four columns at once; the default version
@@ -95,21 +110,19 @@ struct Columns {
 // One loop over the columns, without a branch in it.
 FLYSPLIT_AVX2_CLONES void step_columns(Columns c, std::size_t n, const double* __restrict x,
                                        const std::uint64_t* __restrict sentinel,
-                                       std::uint64_t* __restrict done, std::uint64_t done_mask,
-                                       std::uint64_t joined_mask, std::uint64_t rate_ok_mask,
-                                       double seconds) {
+                                       std::uint64_t* __restrict done, JoinMasks j) {
     for (std::size_t k = 0; k < n; ++k) {
         const double v = x[k];
         const std::uint64_t held = RowTests::held_mask(sentinel[k], v);
         // The pending row, completed by its spike test.
-        const std::uint64_t evaluated = c.held[k] & c.before_held[k] & joined_mask & held;
+        const std::uint64_t evaluated = c.held[k] & c.before_held[k] & j.joined & held;
         const std::uint64_t spiked =
             spike(c.before[k], c.value[k], v, c.spike_suspect[k], c.spike_fail[k]);
         done[k] =
             (c.code[k] | ((spiked << code_shift(QcTest::spike)) & c.spike_mask[k] & evaluated)) &
-            done_mask;
+            j.done;
         // This row begun.
-        const std::uint64_t before_held = joined_mask & c.held[k];
+        const std::uint64_t before_held = j.joined & c.held[k];
         const double p = c.value[k];
         c.before_held[k] = before_held;
         c.before[k] = p;
@@ -117,18 +130,21 @@ FLYSPLIT_AVX2_CLONES void step_columns(Columns c, std::size_t n, const double* _
         c.value[k] = v;
         const std::uint64_t gross = gross_range(v, c.gross_fail_low[k], c.gross_fail_high[k],
                                                 c.gross_suspect_low[k], c.gross_suspect_high[k]);
-        const std::uint64_t rated = rate_of_change(p, v, seconds, c.rate_suspect[k]);
+        const std::uint64_t rated = rate_of_change(p, v, j.seconds, c.rate_suspect[k]);
         const std::uint64_t tests = ((gross << code_shift(QcTest::gross_range)) & c.gross_mask[k]) |
                                     ((rated << code_shift(QcTest::rate_of_change)) &
-                                     c.rate_mask[k] & before_held & rate_ok_mask);
+                                     c.rate_mask[k] & before_held & j.rate_ok) |
+                                    (c.flat_good[k] & j.timed);
         c.code[k] = (tests & held) | (empty_code(sentinel[k]) & ~held);
+        const std::uint64_t near = mask(!(std::fabs(v - p) > flat_reach_of(c.flat_reach[k], p)));
+        c.flat_step[k] = held & before_held & j.flat_ok & c.flat_steps[k] & near;
     }
 }
 
 }  // namespace
 
-void RowTests::step(const double* x, const std::uint64_t* sentinel, std::uint64_t* done, bool ready,
-                    bool joined, bool rate_ok, double seconds) {
+void RowTests::step(const double* x, const std::uint64_t* sentinel, std::uint64_t* done,
+                    Join join) {
     const Columns c{gross_fail_low_.data(),
                     gross_fail_high_.data(),
                     gross_suspect_low_.data(),
@@ -136,16 +152,26 @@ void RowTests::step(const double* x, const std::uint64_t* sentinel, std::uint64_
                     spike_suspect_.data(),
                     spike_fail_.data(),
                     rate_suspect_.data(),
+                    flat_reach_.data(),
                     gross_mask_.data(),
                     spike_mask_.data(),
                     rate_mask_.data(),
+                    flat_good_.data(),
+                    flat_steps_.data(),
                     value_.data(),
                     before_.data(),
                     held_.data(),
                     before_held_.data(),
-                    code_.data()};
-    step_columns(c, value_.size(), x, sentinel, done, mask(ready), mask(joined),
-                 mask(joined && rate_ok), seconds);
+                    code_.data(),
+                    flat_step_.data()};
+    const bool joined = join.joined;
+    step_columns(c, value_.size(), x, sentinel, done,
+                 JoinMasks{.done = mask(join.ready),
+                           .joined = mask(joined),
+                           .rate_ok = mask(joined && join.rate_ok),
+                           .flat_ok = mask(joined && join.flat_ok && join.timed),
+                           .timed = mask(join.timed),
+                           .seconds = join.seconds});
 }
 
 }  // namespace flysplit

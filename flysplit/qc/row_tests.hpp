@@ -5,7 +5,9 @@
 // column takes the same steps.
 //
 // Codes as in flag_codes.hpp. A row's step completes the pending row (its spike test needed
-// this row) and begins this one; the flat line is added to the begun codes from outside.
+// this row) and begins this one. Its flat line is good unless the column's flat-line state
+// must take the value (flat_step()): a value apart from the one before, or after a break,
+// begins a span of its own. The state's result then replaces it from outside.
 #pragma once
 
 #include <cstddef>
@@ -22,15 +24,25 @@ class RowTests {
     struct Settings {
         double gross_fail_low, gross_fail_high, gross_suspect_low, gross_suspect_high;
         double spike_suspect, spike_fail, rate_suspect;
+        double flat_reach;  // twice the flat line's tolerance
         std::uint64_t gross_mask, spike_mask, rate_mask;
+        // The flat line: its code when good (zero: not run), and all ones when its state
+        // takes values (a span can be too long).
+        std::uint64_t flat_good, flat_steps;
     };
     void add(const Settings& s);
 
-    // The next row, x[k] and sentinel[k] (0: none; 1: missing; 2 on: over range) per column;
-    // `joined` to the pending row (no gap away), `rate_ok` when joined and later, `seconds`
-    // since it. With `ready` (a pending row exists), done[k] gets the pending row's code.
-    void step(const double* x, const std::uint64_t* sentinel, std::uint64_t* done, bool ready,
-              bool joined, bool rate_ok, double seconds);
+    // How the next row stands to the pending row.
+    struct Join {
+        bool ready;    // a pending row exists: done[k] gets its code
+        bool joined;   // no gap away
+        bool rate_ok;  // joined and later
+        bool flat_ok;  // joined and not earlier
+        bool timed;    // the row has a time
+        double seconds;
+    };
+    // The next row, x[k] and sentinel[k] (0: none; 1: missing; 2 on: over range) per column.
+    void step(const double* x, const std::uint64_t* sentinel, std::uint64_t* done, Join join);
     // Whether a column runs one of the tests. Without, begin_sentinel() takes a row a column
     // at a time, alongside the copying of its flags (a netCDF run without tests).
     bool any_test() const { return any_test_; }
@@ -63,17 +75,24 @@ class RowTests {
     bool held(std::size_t k) const { return held_[k] != 0; }
     bool before_held(std::size_t k) const { return before_held_[k] != 0; }
     double value(std::size_t k) const { return value_[k]; }
-    void add_code(std::size_t k, std::uint64_t bits) { code_[k] |= bits; }
+    double before(std::size_t k) const { return before_[k]; }
+    // Whether column k's flat-line state takes the pending row's value (held, joined to a
+    // held value not apart from it), and its result when it does.
+    bool flat_step(std::size_t k) const { return flat_step_[k] != 0; }
+    void set_flat(std::size_t k, Result r) {
+        code_[k] = (code_[k] & ~std::uint64_t{code_of(QcTest::flat_line, Result::fail)}) |
+                   code_of(QcTest::flat_line, r);
+    }
 
   private:
     std::vector<double> gross_fail_low_, gross_fail_high_, gross_suspect_low_, gross_suspect_high_,
-        spike_suspect_, spike_fail_, rate_suspect_;
-    std::vector<std::uint64_t> gross_mask_, spike_mask_, rate_mask_;
+        spike_suspect_, spike_fail_, rate_suspect_, flat_reach_;
+    std::vector<std::uint64_t> gross_mask_, spike_mask_, rate_mask_, flat_good_, flat_steps_;
     bool any_test_ = false;
     // The pending row's value, the value of the row before it, masks (all ones: so) of held
     // and before-held, and its code, its spike test not yet in.
     std::vector<double> value_, before_;
-    std::vector<std::uint64_t> held_, before_held_, code_;
+    std::vector<std::uint64_t> held_, before_held_, code_, flat_step_;
 };
 
 }  // namespace flysplit
