@@ -10,6 +10,19 @@ namespace {
 
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
+// Whether every byte is 0 (a row without sentinels, the usual one): eight at a time.
+bool none_set(std::span<const std::uint8_t> bytes) {
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes.size(); i += 8) {
+        std::uint64_t w = 0;
+        std::memcpy(&w, bytes.data() + i, sizeof w);
+        any |= w;
+    }
+    for (; i < bytes.size(); ++i) any |= bytes[i];
+    return any == 0;
+}
+
 FlagCode mask_of(const FlaggedColumn& f, QcTest t) {
     return f.runs(t) ? code_of(t, Result::fail) : 0;
 }
@@ -37,7 +50,10 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
                                 flat.fail_seconds.value_or(kInf));
             flat_reach = 2 * flat.tolerance;
             flat_steps = state.keeps();
-            if (flat_steps) flat_.push_back(FlatColumn{columns_.size(), std::move(state)});
+            if (flat_steps) {
+                flat_.push_back(std::move(state));
+                flat_columns_.push_back(columns_.size());
+            }
         }
         const GrossRangeTest gross = s.gross_range.value_or(GrossRangeTest{});
         const Bounds fail = gross.fail.value_or(Bounds{-kInf, kInf});
@@ -65,6 +81,10 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
     }
     x_.resize(columns_.size());
     s_.resize(columns_.size());
+    zeros_.resize(columns_.size());
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+        cells_in_order_ = cells_in_order_ && columns_[k].cell == k;
+    }
     done_.resize(columns_.size());
 }
 
@@ -75,8 +95,7 @@ bool ArrayFlagger::push(double time, std::span<const double> cells,
     const bool joined = has_pending_ && (!gap || (seconds >= 0 && seconds <= *gap));
     const bool ready = has_pending_;
     if (tests_.any_test()) {
-        gather(cells, sentinel);
-        tests_.step(x_.data(), s_.data(), done_.data(),
+        tests_.step(gather(cells, sentinel), done_.data(),
                     RowTests::Join{.ready = ready,
                                    .joined = joined,
                                    .rate_ok = seconds > 0,
@@ -100,16 +119,22 @@ bool ArrayFlagger::finish() {
     return true;
 }
 
-// The row's cells and sentinels in the order of the columns.
-void ArrayFlagger::gather(std::span<const double> cells, std::span<const std::uint8_t> sentinel) {
+// The row's cells and sentinels in the order of the columns: as they come when the columns
+// are the row's cells in order, else gathered. Without sentinels, zeros.
+RowTests::Cells ArrayFlagger::gather(std::span<const double> cells,
+                                     std::span<const std::uint8_t> sentinel) {
     const Column* const columns = columns_.data();
     const std::size_t n = columns_.size();
+    const bool in_order = cells_in_order_ && cells.size() == n;
     double* const x = x_.data();
-    std::uint64_t* const s = s_.data();
-    for (std::size_t k = 0; k < n; ++k) {
-        x[k] = cells[columns[k].cell];
-        s[k] = sentinel.empty() ? 0 : sentinel[columns[k].cell];
+    if (!in_order) {
+        for (std::size_t k = 0; k < n; ++k) x[k] = cells[columns[k].cell];
     }
+    const double* const xs = in_order ? cells.data() : x;
+    if (none_set(sentinel)) return {xs, zeros_.data()};
+    std::uint64_t* const s = s_.data();
+    for (std::size_t k = 0; k < n; ++k) s[k] = sentinel[columns[k].cell];
+    return {xs, s};
 }
 
 // A row when no column runs a test (their sentinel test alone, as in a netCDF run without
@@ -150,15 +175,13 @@ void ArrayFlagger::emit(const std::uint64_t* codes) {
 // (the others are good, or not evaluated). A value taken after one that was not begins
 // the state's run at that one, the row before's.
 void ArrayFlagger::flat_lines(double time) {
-    for (FlatColumn& f : flat_) {
-        const std::size_t k = f.column;
-        if (!tests_.flat_step(k)) {
-            f.live = false;
-            continue;
-        }
-        if (!f.live) f.state.begin(tests_.before(k), pending_time_);
-        f.live = true;
-        tests_.set_flat(k, f.state.next(tests_.value(k), time));
+    const std::size_t* const columns = flat_columns_.data();
+    for (std::size_t i = 0; i < flat_columns_.size(); ++i) {
+        const std::size_t k = columns[i];
+        if (!tests_.flat_step(k)) continue;
+        FlatLineState& state = flat_[i];
+        if (!tests_.flat_stepped(k)) state.begin(tests_.before(k), pending_time_);
+        tests_.set_flat(k, state.next(tests_.value(k), time));
     }
 }
 

@@ -60,14 +60,8 @@ class ArrayFlagger {
         const FlagBytes::Bytes* table = nullptr;  // bytes->data()
         std::uint64_t* histogram = nullptr;       // kFlagCodes cells
     };
-    // A column with the flat-line test whose spans can be too long, and its state.
-    struct FlatColumn {
-        std::size_t column = 0;  // in columns_
-        FlatLineState state;
-        bool live = false;  // the state took the row before's value
-    };
 
-    void gather(std::span<const double> cells, std::span<const std::uint8_t> sentinel);
+    RowTests::Cells gather(std::span<const double> cells, std::span<const std::uint8_t> sentinel);
     void sentinels_alone(std::span<const double> cells, std::span<const std::uint8_t> sentinel,
                          bool ready, bool joined);
     // The codes of the pending row into its flag bytes and counts.
@@ -78,11 +72,16 @@ class ArrayFlagger {
     std::vector<std::unique_ptr<FlagBytes>> tables_;  // one per set of tests
     std::vector<Column> columns_;
     RowTests tests_;
-    // A row's cells and sentinels in the order of columns_, and the pending row's codes.
+    // A row's cells and sentinels in the order of columns_ (when they are not the row's own,
+    // cells_in_order_), no sentinels, and the pending row's codes.
+    bool cells_in_order_ = true;
     std::vector<double> x_;
-    std::vector<std::uint64_t> s_;
+    std::vector<std::uint64_t> s_, zeros_;
     std::vector<std::uint64_t> done_;
-    std::vector<FlatColumn> flat_;          // apart: they are large
+    // The columns with the flat-line test whose spans can be too long (in columns_), and
+    // their states, apart: the states are large.
+    std::vector<std::size_t> flat_columns_;
+    std::vector<FlatLineState> flat_;
     std::vector<std::uint64_t> histogram_;  // per column, kFlagCodes cells
     std::vector<std::uint8_t> ready_;       // the ready row's flags, and room for a copy's tail
     bool has_pending_ = false;

@@ -64,33 +64,30 @@ void RowTests::add(const Settings& s) {
     before_held_.push_back(0);
     code_.push_back(kMissingCode);
     flat_step_.push_back(0);
+    flat_stepped_.push_back(0);
+    columns_ = Columns{gross_fail_low_.data(),
+                       gross_fail_high_.data(),
+                       gross_suspect_low_.data(),
+                       gross_suspect_high_.data(),
+                       spike_suspect_.data(),
+                       spike_fail_.data(),
+                       rate_suspect_.data(),
+                       flat_reach_.data(),
+                       gross_mask_.data(),
+                       spike_mask_.data(),
+                       rate_mask_.data(),
+                       flat_good_.data(),
+                       flat_steps_.data(),
+                       value_.data(),
+                       before_.data(),
+                       held_.data(),
+                       before_held_.data(),
+                       code_.data(),
+                       flat_step_.data(),
+                       flat_stepped_.data()};
 }
 
 namespace {
-
-// The arrays of RowTests, apart: none overlaps another, which lets the compiler take several
-// columns at once.
-struct Columns {
-    const double* __restrict gross_fail_low;
-    const double* __restrict gross_fail_high;
-    const double* __restrict gross_suspect_low;
-    const double* __restrict gross_suspect_high;
-    const double* __restrict spike_suspect;
-    const double* __restrict spike_fail;
-    const double* __restrict rate_suspect;
-    const double* __restrict flat_reach;
-    const std::uint64_t* __restrict gross_mask;
-    const std::uint64_t* __restrict spike_mask;
-    const std::uint64_t* __restrict rate_mask;
-    const std::uint64_t* __restrict flat_good;
-    const std::uint64_t* __restrict flat_steps;
-    double* __restrict value;
-    double* __restrict before;
-    std::uint64_t* __restrict held;
-    std::uint64_t* __restrict before_held;
-    std::uint64_t* __restrict code;
-    std::uint64_t* __restrict flat_step;
-};
 
 // A row's masks (all ones: so).
 struct JoinMasks {
@@ -108,7 +105,8 @@ struct JoinMasks {
 #endif
 
 // One loop over the columns, without a branch in it.
-FLYSPLIT_AVX2_CLONES void step_columns(Columns c, std::size_t n, const double* __restrict x,
+FLYSPLIT_AVX2_CLONES void step_columns(RowTests::Columns c, std::size_t n,
+                                       const double* __restrict x,
                                        const std::uint64_t* __restrict sentinel,
                                        std::uint64_t* __restrict done, JoinMasks j) {
     for (std::size_t k = 0; k < n; ++k) {
@@ -137,35 +135,16 @@ FLYSPLIT_AVX2_CLONES void step_columns(Columns c, std::size_t n, const double* _
                                     (c.flat_good[k] & j.timed);
         c.code[k] = (tests & held) | (empty_code(sentinel[k]) & ~held);
         const std::uint64_t near = mask(!(std::fabs(v - p) > flat_reach_of(c.flat_reach[k], p)));
+        c.flat_stepped[k] = c.flat_step[k];
         c.flat_step[k] = held & before_held & j.flat_ok & c.flat_steps[k] & near;
     }
 }
 
 }  // namespace
 
-void RowTests::step(const double* x, const std::uint64_t* sentinel, std::uint64_t* done,
-                    Join join) {
-    const Columns c{gross_fail_low_.data(),
-                    gross_fail_high_.data(),
-                    gross_suspect_low_.data(),
-                    gross_suspect_high_.data(),
-                    spike_suspect_.data(),
-                    spike_fail_.data(),
-                    rate_suspect_.data(),
-                    flat_reach_.data(),
-                    gross_mask_.data(),
-                    spike_mask_.data(),
-                    rate_mask_.data(),
-                    flat_good_.data(),
-                    flat_steps_.data(),
-                    value_.data(),
-                    before_.data(),
-                    held_.data(),
-                    before_held_.data(),
-                    code_.data(),
-                    flat_step_.data()};
+void RowTests::step(Cells row, std::uint64_t* done, Join join) {
     const bool joined = join.joined;
-    step_columns(c, value_.size(), x, sentinel, done,
+    step_columns(columns_, value_.size(), row.x, row.sentinel, done,
                  JoinMasks{.done = mask(join.ready),
                            .joined = mask(joined),
                            .rate_ok = mask(joined && join.rate_ok),

@@ -20,6 +20,13 @@ namespace flysplit {
 
 class RowTests {
   public:
+    RowTests() = default;
+    // columns_ points into the vectors: moved with them, not copied.
+    RowTests(const RowTests&) = delete;
+    RowTests& operator=(const RowTests&) = delete;
+    RowTests(RowTests&&) = default;
+    RowTests& operator=(RowTests&&) = default;
+
     // One column's settings; infinities and zero masks for the tests it does not run.
     struct Settings {
         double gross_fail_low, gross_fail_high, gross_suspect_low, gross_suspect_high;
@@ -41,8 +48,13 @@ class RowTests {
         bool timed;    // the row has a time
         double seconds;
     };
-    // The next row, x[k] and sentinel[k] (0: none; 1: missing; 2 on: over range) per column.
-    void step(const double* x, const std::uint64_t* sentinel, std::uint64_t* done, Join join);
+    // A row's cells, x[k] and sentinel[k] (0: none; 1: missing; 2 on: over range) per column.
+    struct Cells {
+        const double* x;
+        const std::uint64_t* sentinel;
+    };
+    // The next row.
+    void step(Cells row, std::uint64_t* done, Join join);
     // Whether a column runs one of the tests. Without, begin_sentinel() takes a row a column
     // at a time, alongside the copying of its flags (a netCDF run without tests).
     bool any_test() const { return any_test_; }
@@ -70,19 +82,43 @@ class RowTests {
     // The pending row's codes when no row follows: no spike test is evaluated.
     const std::uint64_t* pending_codes() const { return code_.data(); }
 
-    // The pending row of column k: whether it holds a value, whether the row before it was
-    // joined to it and held one, its value; its code, to add the flat line's bits to.
-    bool held(std::size_t k) const { return held_[k] != 0; }
-    bool before_held(std::size_t k) const { return before_held_[k] != 0; }
+    // The pending row of column k: its value, and the row before's.
     double value(std::size_t k) const { return value_[k]; }
     double before(std::size_t k) const { return before_[k]; }
     // Whether column k's flat-line state takes the pending row's value (held, joined to a
-    // held value not apart from it), and its result when it does.
+    // held value not apart from it), and whether it took the row before's; the result
+    // when it does.
     bool flat_step(std::size_t k) const { return flat_step_[k] != 0; }
+    bool flat_stepped(std::size_t k) const { return flat_stepped_[k] != 0; }
     void set_flat(std::size_t k, Result r) {
         code_[k] = (code_[k] & ~std::uint64_t{code_of(QcTest::flat_line, Result::fail)}) |
                    code_of(QcTest::flat_line, r);
     }
+
+    // The arrays of the state and settings, apart: none overlaps another, which lets the
+    // row step's loop take several columns at once. Set by add().
+    struct Columns {
+        const double* __restrict gross_fail_low;
+        const double* __restrict gross_fail_high;
+        const double* __restrict gross_suspect_low;
+        const double* __restrict gross_suspect_high;
+        const double* __restrict spike_suspect;
+        const double* __restrict spike_fail;
+        const double* __restrict rate_suspect;
+        const double* __restrict flat_reach;
+        const std::uint64_t* __restrict gross_mask;
+        const std::uint64_t* __restrict spike_mask;
+        const std::uint64_t* __restrict rate_mask;
+        const std::uint64_t* __restrict flat_good;
+        const std::uint64_t* __restrict flat_steps;
+        double* __restrict value;
+        double* __restrict before;
+        std::uint64_t* __restrict held;
+        std::uint64_t* __restrict before_held;
+        std::uint64_t* __restrict code;
+        std::uint64_t* __restrict flat_step;
+        std::uint64_t* __restrict flat_stepped;
+    };
 
   private:
     std::vector<double> gross_fail_low_, gross_fail_high_, gross_suspect_low_, gross_suspect_high_,
@@ -92,7 +128,8 @@ class RowTests {
     // The pending row's value, the value of the row before it, masks (all ones: so) of held
     // and before-held, and its code, its spike test not yet in.
     std::vector<double> value_, before_;
-    std::vector<std::uint64_t> held_, before_held_, code_, flat_step_;
+    std::vector<std::uint64_t> held_, before_held_, code_, flat_step_, flat_stepped_;
+    Columns columns_{};
 };
 
 }  // namespace flysplit
