@@ -16,8 +16,10 @@
 // Two values whose tolerances do not overlap are never within the tolerance of one value:
 // every later span starts at the later of them or after it. A value that far from the one
 // before (noisy values, or steps of a resolution coarser than the tolerance) begins a run
-// of its own, in a few stores; a chunk spread that far drops the queues' rows before its
-// farthest older value. A fold then mostly folds a few rows into queues of a few.
+// of its own: the caller finds these, for many columns at once, and the state need not
+// take them until a value near comes. A chunk spread that far drops the queues' rows
+// before its farthest older value. A fold then mostly folds a few rows into queues of a
+// few.
 #pragma once
 
 #include <algorithm>
@@ -78,18 +80,13 @@ class FlatLineState {
     // Thresholds in seconds; a missing one is infinite.
     FlatLineState(double tolerance, double suspect_seconds, double fail_seconds);
 
-    // The result of the next value x of a run at time t (not before the previous value's).
-    // Values within tolerance: x - tolerance <= v <= x + tolerance (so a run of equal
-    // infinities is flat too).
+    // The result of the next value x of a run at time t (not before the previous value's),
+    // x not apart from the previous value (flat_reach_of()): a value apart begins a run
+    // instead (begin()). Values within tolerance: x - tolerance <= v <= x + tolerance (so a
+    // run of equal infinities is flat too).
     //   tolerance 0.1, suspect 60 s, fail 120 s: 5.0 @0, 5.05 @30, 4.98 @90 -> good, good,
     //   suspect
     Result next(double x, double t) {
-        // A value apart from the one before starts afresh (noisy values mostly are): no
-        // span ending at it or at a later value reaches back to the one before.
-        if (running_ & (std::fabs(x - previous_) > previous_reach_)) {
-            begin(x, t);
-            return Result::good;
-        }
         // A full chunk goes to the queues when the next row comes, its time the last row's
         // `after`.
         if (running_ && chunk_size_ == kChunk) fold(t);
@@ -139,7 +136,6 @@ class FlatLineState {
         return std::fabs(a - b) >
                reach_ + (std::fabs(a) + std::fabs(b) + 2 * reach_) * kFlatReachMargin;
     }
-    double reach_of(double x) const { return flat_reach_of(reach_, x); }
     Result judged(double span) const {
         return span > fail_ ? Result::fail : span > suspect_ ? Result::suspect : Result::good;
     }
@@ -149,7 +145,6 @@ class FlatLineState {
         chunk_time_[chunk_size_] = t;
         ++chunk_size_;
         previous_ = x;
-        previous_reach_ = reach_of(x);
     }
     // The chunk's rows into the queues; `after` is the time of the row after its last.
     void fold(double after);
@@ -167,7 +162,6 @@ class FlatLineState {
     bool blocked_ = false;  // false: the span starts at the run's start
     double blocker_ = 0.0;
     double previous_ = 0.0;
-    double previous_reach_ = 0.0;  // reach_of(previous_)
     // Rows not yet in the queues, from row chunk_row_ on; while a run goes on, the latest
     // row is among them.
     std::array<double, kChunk> chunk_value_{}, chunk_time_{};
