@@ -87,6 +87,11 @@ class FlatLineState {
     //   tolerance 0.1, suspect 60 s, fail 120 s: 5.0 @0, 5.05 @30, 4.98 @90 -> good, good,
     //   suspect
     Result next(double x, double t) {
+        // A value equal to the one before has its span, one row longer. It stays out of the
+        // chunk: the latest row of a run of equal values is found as the first, whose
+        // following row's time is that of the row after the run (and a chunk folds only when
+        // that row comes).
+        if (running_ & (x == previous_)) return judged(t - start_);
         // A full chunk goes to the queues when the next row comes, its time the last row's
         // `after`.
         if (running_ && chunk_size_ == kChunk) fold(t);
