@@ -2,6 +2,8 @@
 // (edges, gaps, missing neighbours, one-sided ranges, infinities, the first and the last
 // value), sentinels as flags, the aggregate rule, the plan of flag bytes, the counts, and
 // the streaming flat line against a direct computation of every span on random series.
+#include "flysplit/qc/array_flagger.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include <vector>
 
 #include "flysplit/layout/layout_file.hpp"
-#include "flysplit/qc/array_flagger.hpp"
 
 using namespace flysplit;
 
@@ -179,6 +180,19 @@ TEST(FlysplitQcFlags, FlatLine) {
     expect_cases(no_gap, QcTest::flat_line,
                  {{"tolerance 0", every_second({1, 1, 1, 1, 1.0000001, 1.0000001}), "111411"},
                   {"the same time twice", {{0, 1}, {0, 1}, {2, 1}, {2.5, 1}}, "1114"}});
+    // Two values exactly twice the tolerance apart are both within the tolerance of the
+    // value between them: a span may hold both. A hair farther, none may.
+    const ArrayLayout half = array_testing(
+        "{ flat_line = { tolerance = 0.5, suspect_seconds = 60, fail_seconds = 120 } }");
+    expect_cases(half, QcTest::flat_line,
+                 {{"twice the tolerance apart, then between", every_30({1, 2, 1.5, 1.5, 1.5, 1.5}),
+                   "111334"},
+                  {"farther than twice the tolerance, then between",
+                   every_30({1, 2.0000001, 1.5, 1.5, 1.5, 1.5}), "111113"},
+                  {"a run of equal values after a blocker",
+                   every_30({3, 1.5, 1.5, 1.5, 1.5, 1.5, 1.2}), "1111334"},
+                  {"the latest of a run of equal values blocks",
+                   every_30({2, 2, 2, 1.6, 1.2, 1.2, 1.2, 1.2}), "11131133"}});
 }
 
 TEST(FlysplitQcFlags, SentinelsAsFlags) {
