@@ -92,9 +92,9 @@ Series series_of(Bytes& in) {
     return out;
 }
 
-[[noreturn]] void differs(const Series& s, std::size_t row, const FlaggedColumn& c,
+[[noreturn]] void differs(const Series& s, const Difference& d, const FlaggedColumn& c,
                           const Settings& settings) {
-    std::fprintf(stderr, "flags differ at row %zu of %zu, column %s: %s\n", row, s.rows.size(),
+    std::fprintf(stderr, "flags differ at row %zu of %zu, column %s: %s\n", d.row, s.rows.size(),
                  c.name.c_str(), tests_text(settings).c_str());
     std::abort();
 }
@@ -119,29 +119,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Failure&) {
         return 0;  // thresholds the layout refuses
     }
-    ArrayFlagger f(plan);
-    std::vector<double> cells(kColumns);
-    std::vector<std::uint8_t> sentinel(kColumns);
-    std::size_t row = 0;
-    auto check = [&](bool ready) {
-        if (!ready) return;
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            const FlaggedColumn& col = plan.columns[c];
-            const Direct d{s, c, gaps ? std::optional<double>(3.0) : std::nullopt};
-            const std::vector<std::uint8_t> expected = direct_bytes(d, row, col, settings[c]);
-            for (std::size_t k = 0; k < expected.size(); ++k) {
-                if (f.flags()[col.offset + k] != expected[k]) differs(s, row, col, settings[c]);
-            }
-        }
-        ++row;
-    };
-    for (std::size_t i = 0; i < s.rows.size(); ++i) {
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            cells[c] = s.rows[i][c].v;
-            sentinel[c] = s.rows[i][c].sentinel;
-        }
-        check(f.push(s.times[i], cells, sentinel));
-    }
-    check(f.finish());
+    const std::optional<Difference> d =
+        first_difference(plan, settings, s, gaps ? std::optional<double>(3.0) : std::nullopt);
+    if (d) differs(s, *d, plan.columns[d->column], settings[d->column]);
     return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "flysplit/layout/layout.hpp"
+#include "flysplit/qc/array_flagger.hpp"
 #include "flysplit/qc/flag_plan.hpp"
 #include "flysplit/qc/quality_flags.hpp"
 
@@ -158,6 +159,48 @@ inline std::vector<std::uint8_t> direct_bytes(const Direct& d, std::size_t i,
     }
     out[0] = static_cast<std::uint8_t>(cell.held() || cell.sentinel >= 2 ? worst : Flag::missing);
     return out;
+}
+
+// Where flags streamed row by row first differ from the direct ones.
+struct Difference {
+    std::size_t row = 0, column = 0;
+    std::vector<std::uint8_t> got, expected;
+};
+
+// Streams the series through the flags of `plan` (column c of the series its flagged column
+// c, with settings[c]; gap: max_gap_seconds) and compares every row's flag bytes with the
+// direct ones. Nothing when all agree (and every row got its flags).
+inline std::optional<Difference> first_difference(const flysplit::FlagPlan& plan,
+                                                  const std::vector<Settings>& settings,
+                                                  const Series& s, std::optional<double> gap) {
+    const std::size_t columns = plan.columns.size();
+    flysplit::ArrayFlagger f(plan);
+    std::vector<double> cells(columns);
+    std::vector<std::uint8_t> sentinel(columns);
+    std::size_t row = 0;
+    std::optional<Difference> found;
+    auto check = [&](bool ready) {
+        if (!ready || found) return;
+        for (std::size_t c = 0; c < columns && !found; ++c) {
+            const FlaggedColumn& col = plan.columns[c];
+            std::vector<std::uint8_t> expected =
+                direct_bytes(Direct{s, c, gap}, row, col, settings[c]);
+            std::vector<std::uint8_t> got(f.flags().begin() + col.offset,
+                                          f.flags().begin() + col.offset + expected.size());
+            if (got != expected) found = Difference{row, c, std::move(got), std::move(expected)};
+        }
+        ++row;
+    };
+    for (std::size_t i = 0; i < s.rows.size() && !found; ++i) {
+        for (std::size_t c = 0; c < columns; ++c) {
+            cells[c] = s.rows[i][c].v;
+            sentinel[c] = s.rows[i][c].sentinel;
+        }
+        check(f.push(s.times[i], cells, sentinel));
+    }
+    check(f.finish());
+    if (!found && row != s.rows.size()) found = Difference{row, 0, {}, {}};
+    return found;
 }
 
 }  // namespace direct_flags

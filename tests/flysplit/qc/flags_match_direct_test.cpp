@@ -89,33 +89,12 @@ TEST(FlysplitQcFlags, EveryFlagMatchesTheTestsLookedUpDirectly) {
         const Series s = random_series(random, kColumns);
         const FlagPlan plan = plan_flags(parse_layout(text, "t.toml", ".").arrays.at(0));
         ASSERT_EQ(plan.columns.size(), kColumns);
-        ArrayFlagger f(plan);
-        std::vector<double> cells(kColumns);
-        std::vector<std::uint8_t> sentinel(kColumns);
-        std::size_t row = 0;
-        auto check = [&](bool ready) {
-            if (!ready) return;
-            for (std::size_t c = 0; c < kColumns; ++c) {
-                const FlaggedColumn& col = plan.columns[c];
-                const Direct d{s, c, gaps ? std::optional<double>(3.0) : std::nullopt};
-                const std::vector<std::uint8_t> expected = direct_bytes(d, row, col, settings[c]);
-                const std::vector<std::uint8_t> got(
-                    f.flags().begin() + col.offset,
-                    f.flags().begin() + col.offset + expected.size());
-                ASSERT_EQ(got, expected) << "trial " << trial << ", row " << row << ", column "
-                                         << col.name << ": " << tests_text(settings[c]);
-            }
-            ++row;
-        };
-        for (std::size_t i = 0; i < s.rows.size(); ++i) {
-            for (std::size_t c = 0; c < kColumns; ++c) {
-                cells[c] = s.rows[i][c].v;
-                sentinel[c] = s.rows[i][c].sentinel;
-            }
-            check(f.push(s.times[i], cells, sentinel));
-        }
-        check(f.finish());
-        ASSERT_EQ(row, s.rows.size());
+        const std::optional<Difference> d =
+            first_difference(plan, settings, s, gaps ? std::optional<double>(3.0) : std::nullopt);
+        ASSERT_FALSE(d) << "trial " << trial << ", row " << d->row << ", column "
+                        << plan.columns[d->column].name << ": " << ::testing::PrintToString(d->got)
+                        << " for " << ::testing::PrintToString(d->expected) << "; "
+                        << tests_text(settings[d->column]);
     }
 }
 
