@@ -108,9 +108,9 @@ void FlatLineState::forget_far_from(std::uint64_t first, double low, double high
 
 namespace {
 
-// Folds a chunk's rows into a queue of suffix extremes: a row stays while it is
-// beyond every later one (above: greater; below: smaller). The chunk's own extremes are picked from
-// the back without a branch; only the queue's back is popped in a loop, once. Returns the chunk's
+// Folds a chunk's rows into a queue of suffix extremes: a row stays while it is beyond every
+// later one (above: greater; below: smaller). The chunk's own extremes are picked from the
+// back without a branch; only the queue's back is popped in a loop, once. Returns the chunk's
 // extreme.
 template <std::size_t N, class Beyond>
 double fold_into(SuffixQueue& q, const std::array<double, N>& value,

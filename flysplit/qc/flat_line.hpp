@@ -13,10 +13,10 @@
 // a branch, so noisy values cost no mispredicted pops. A blocker among the rows not yet in
 // the queues (the usual case: spans are short) is found by looking back over them.
 //
-// Two values whose tolerances do not overlap are never within the tolerance of one value:
-// every later span starts at the later of them or after it. A value that far from the one
-// before (noisy values, or steps of a resolution coarser than the tolerance) begins a run
-// of its own: the caller finds these, for many columns at once, and the state need not
+// Two values more than twice the tolerance apart (flat_reach_of()) are never within the
+// tolerance of one value: every later span starts at the later of them or after it. A value that
+// far from the one before (noisy values, or steps of a resolution coarser than the tolerance)
+// begins a run of its own: the caller finds these, for many columns at once, and the state need not
 // take them until a value near comes. A chunk spread that far drops the queues' rows
 // before its farthest older value. A fold then mostly folds a few rows into queues of a
 // few.
@@ -110,9 +110,8 @@ class FlatLineState {
         push(x, t);
         return judged(t - start_);
     }
-    // A missing value, a gap or an unknown time: the next value starts a new run.
-    void reset() { running_ = false; }
-    // A run begins at x at time t: the first value, or one apart from the value before.
+    // A run begins at x at time t: after a missing value, a gap or an unknown time, or at a
+    // value apart from the one before.
     // The span of every later value starts at it or after it, so it is good. Only while
     // keeps().
     void begin(double x, double t) {

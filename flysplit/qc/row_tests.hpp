@@ -1,13 +1,14 @@
-// The gross range, spike and rate-of-change tests of an array's rows, every column of a row
-// at once: each threshold and each part of the state is an array over the columns, so that
-// the compiler runs several columns in one instruction (four with AVX2, where the processor
-// has it). A test a column does not run has infinite thresholds and a zero mask: every
-// column takes the same steps.
+// The gross range, spike and rate-of-change tests of an array's rows, and the flat line's
+// first look, every column of a row at once: each threshold and each part of the state is an array
+// over the columns, so that the compiler runs several columns in one instruction (four with AVX2,
+// where the processor has it). A test a column does not run has infinite thresholds and a zero
+// mask: every column takes the same steps.
 //
 // Codes as in flag_codes.hpp. A row's step completes the pending row (its spike test needed
-// this row) and begins this one. Its flat line is good unless the column's flat-line state
-// must take the value (flat_step()): a value apart from the one before, or after a break,
-// begins a span of its own. The state's result then replaces it from outside.
+// this row) and begins this one. A held value's flat line is good (unknown without a time)
+// unless the column's flat-line state must take it (flat_step(): joined to a held value not
+// apart from it); a value apart from the one before, or after a break, begins a span of
+// its own. The state's result then replaces it (set_flat()).
 #pragma once
 
 #include <cstddef>
@@ -43,8 +44,8 @@ class RowTests {
     struct Join {
         bool ready;    // a pending row exists: done[k] gets its code
         bool joined;   // no gap away
-        bool rate_ok;  // joined and later
-        bool flat_ok;  // joined and not earlier
+        bool rate_ok;  // later (counts only when joined)
+        bool flat_ok;  // not earlier (counts only when joined and timed)
         bool timed;    // the row has a time
         double seconds;
     };
