@@ -82,6 +82,7 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
     x_.resize(columns_.size());
     s_.resize(columns_.size());
     zeros_.resize(columns_.size());
+    taking_.resize(flat_columns_.size());
     for (std::size_t k = 0; k < columns_.size(); ++k) {
         cells_in_order_ = cells_in_order_ && columns_[k].cell == k;
     }
@@ -173,16 +174,28 @@ void ArrayFlagger::emit(const std::uint64_t* codes) {
 
 // The flat-line test of the row just begun, for the values its column's state must take
 // (the others are good, or not evaluated). A value taken after one that was not begins
-// the state's run at that one, the row before's.
+// the state's run at that one, the row before's. Which columns take their value, and which
+// begin, are listed first without a branch: noisy values take it or not at random.
 void ArrayFlagger::flat_lines(double time) {
     const std::size_t* const columns = flat_columns_.data();
-    for (std::size_t i = 0; i < flat_columns_.size(); ++i) {
+    const std::size_t n = flat_columns_.size();
+    std::size_t* const taking = taking_.data();
+    std::size_t takes = 0, begins = n;  // taking_: those that go on from the front, those
+                                        // that begin from the back
+    for (std::size_t i = 0; i < n; ++i) {
         const std::size_t k = columns[i];
-        if (!tests_.flat_step(k)) continue;
-        FlatLineState& state = flat_[i];
-        if (!tests_.flat_stepped(k)) state.begin(tests_.before(k), pending_time_);
-        tests_.set_flat(k, state.next(tests_.value(k), time));
+        const bool step = tests_.flat_step(k), stepped = tests_.flat_stepped(k);
+        taking[takes] = i;
+        takes += step & stepped ? 1 : 0;
+        taking[begins - 1] = i;
+        begins -= step & !stepped ? 1 : 0;
     }
+    for (std::size_t j = begins; j < n; ++j) {
+        const std::size_t i = taking[j];
+        flat_[i].begin(tests_.before(columns[i]), pending_time_);
+    }
+    for (std::size_t j = 0; j < takes; ++j) take_flat(taking[j], time);
+    for (std::size_t j = begins; j < n; ++j) take_flat(taking[j], time);
 }
 
 const std::vector<FlagCounts>& ArrayFlagger::counts() const {

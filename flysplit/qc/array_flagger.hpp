@@ -67,6 +67,11 @@ class ArrayFlagger {
     // The codes of the pending row into its flag bytes and counts.
     void emit(const std::uint64_t* codes);
     void flat_lines(double time);
+    // Flat-line column i (in flat_) takes the pending row's value.
+    void take_flat(std::size_t i, double time) {
+        const std::size_t k = flat_columns_[i];
+        tests_.set_flat(k, flat_[i].next(tests_.value(k), time));
+    }
 
     FlagPlan plan_;
     std::vector<std::unique_ptr<FlagBytes>> tables_;  // one per set of tests
@@ -82,6 +87,7 @@ class ArrayFlagger {
     // their states, apart: the states are large.
     std::vector<std::size_t> flat_columns_;
     std::vector<FlatLineState> flat_;
+    std::vector<std::size_t> taking_;       // a row's flat-line columns that take their value
     std::vector<std::uint64_t> histogram_;  // per column, kFlagCodes cells
     std::vector<std::uint8_t> ready_;       // the ready row's flags, and room for a copy's tail
     bool has_pending_ = false;
