@@ -6,6 +6,7 @@
 //   "12" -> 12 (integer)   "-.5" -> -0.5   "5." -> 5   "1.5E+03" -> 1500   "2e-324" -> 0
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -124,7 +125,9 @@ inline void set_text_parts(Number& n, const char* p, const char* stop, const cha
         // Exact operands, so one correctly rounded division; none for an integer (IDs, words).
         double v = static_cast<double>(m);
         if (fraction.count != 0) v /= kPow10[fraction.count];
-        n.value = negative ? -v : v;
+        // The sign by its bit, not a branch: signs in a column of small values come at random.
+        n.value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) |
+                                        (static_cast<std::uint64_t>(negative) << 63));
         n.decimal = true;  // at most 14 digits
         n.digits = m;
         n.exp10 = zero ? 0 : -fraction.count;
