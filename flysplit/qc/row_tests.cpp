@@ -58,6 +58,7 @@ void RowTests::add(const Settings& s) {
     flat_good_.push_back(s.flat_good);
     flat_steps_.push_back(s.flat_steps);
     any_test_ = any_test_ || (s.gross_mask | s.spike_mask | s.rate_mask | s.flat_good) != 0;
+    any_flat_ = any_flat_ || s.flat_good != 0;
     value_.push_back(0.0);
     before_.push_back(0.0);
     held_.push_back(0);
@@ -104,53 +105,71 @@ struct JoinMasks {
 #define FLYSPLIT_AVX2_CLONES
 #endif
 
-// One loop over the columns, without a branch in it.
-FLYSPLIT_AVX2_CLONES void step_columns(RowTests::Columns c, std::size_t n,
-                                       const double* __restrict x,
-                                       const std::uint64_t* __restrict sentinel,
-                                       std::uint64_t* __restrict done, JoinMasks j) {
-    for (std::size_t k = 0; k < n; ++k) {
-        const double v = x[k];
-        const std::uint64_t held = RowTests::held_mask(sentinel[k], v);
-        // The pending row, completed by its spike test.
-        const std::uint64_t evaluated = c.held[k] & c.before_held[k] & j.joined & held;
-        const std::uint64_t spiked =
-            spike(c.before[k], c.value[k], v, c.spike_suspect[k], c.spike_fail[k]);
-        done[k] =
-            (c.code[k] | ((spiked << code_shift(QcTest::spike)) & c.spike_mask[k] & evaluated)) &
-            j.done;
-        // This row begun.
-        const std::uint64_t before_held = j.joined & c.held[k];
-        const double p = c.value[k];
-        c.before_held[k] = before_held;
-        c.before[k] = p;
-        c.held[k] = held;
-        c.value[k] = v;
-        const std::uint64_t gross = gross_range(v, c.gross_fail_low[k], c.gross_fail_high[k],
-                                                c.gross_suspect_low[k], c.gross_suspect_high[k]);
-        const std::uint64_t rated = rate_of_change(p, v, j.seconds, c.rate_suspect[k]);
-        const std::uint64_t tests = ((gross << code_shift(QcTest::gross_range)) & c.gross_mask[k]) |
-                                    ((rated << code_shift(QcTest::rate_of_change)) &
-                                     c.rate_mask[k] & before_held & j.rate_ok) |
-                                    (c.flat_good[k] & j.timed);
-        c.code[k] = (tests & held) | (empty_code(sentinel[k]) & ~held);
+// Column k of a row, without a branch; the flat line's first look only with kFlat.
+template <bool kFlat>
+[[gnu::always_inline]] inline void step_column(const RowTests::Columns& c, std::size_t k,
+                                               const double* __restrict x,
+                                               const std::uint64_t* __restrict sentinel,
+                                               std::uint64_t* __restrict done, const JoinMasks& j) {
+    const double v = x[k];
+    const std::uint64_t held = RowTests::held_mask(sentinel[k], v);
+    // The pending row, completed by its spike test.
+    const std::uint64_t evaluated = c.held[k] & c.before_held[k] & j.joined & held;
+    const std::uint64_t spiked =
+        spike(c.before[k], c.value[k], v, c.spike_suspect[k], c.spike_fail[k]);
+    done[k] = (c.code[k] | ((spiked << code_shift(QcTest::spike)) & c.spike_mask[k] & evaluated)) &
+              j.done;
+    // This row begun.
+    const std::uint64_t before_held = j.joined & c.held[k];
+    const double p = c.value[k];
+    c.before_held[k] = before_held;
+    c.before[k] = p;
+    c.held[k] = held;
+    c.value[k] = v;
+    const std::uint64_t gross = gross_range(v, c.gross_fail_low[k], c.gross_fail_high[k],
+                                            c.gross_suspect_low[k], c.gross_suspect_high[k]);
+    const std::uint64_t rated = rate_of_change(p, v, j.seconds, c.rate_suspect[k]);
+    std::uint64_t tests =
+        ((gross << code_shift(QcTest::gross_range)) & c.gross_mask[k]) |
+        ((rated << code_shift(QcTest::rate_of_change)) & c.rate_mask[k] & before_held & j.rate_ok);
+    if constexpr (kFlat) {
+        tests |= c.flat_good[k] & j.timed;
         const std::uint64_t near = mask(!(std::fabs(v - p) > flat_reach_of(c.flat_reach[k], p)));
         c.flat_stepped[k] = c.flat_step[k];
         c.flat_step[k] = held & before_held & j.flat_ok & c.flat_steps[k] & near;
     }
+    c.code[k] = (tests & held) | (empty_code(sentinel[k]) & ~held);
+}
+
+// One loop over the columns, with the flat line's first look and without.
+FLYSPLIT_AVX2_CLONES void step_columns(RowTests::Columns c, std::size_t n,
+                                       const double* __restrict x,
+                                       const std::uint64_t* __restrict sentinel,
+                                       std::uint64_t* __restrict done, JoinMasks j) {
+    for (std::size_t k = 0; k < n; ++k) step_column<true>(c, k, x, sentinel, done, j);
+}
+FLYSPLIT_AVX2_CLONES void step_columns_without_flat(RowTests::Columns c, std::size_t n,
+                                                    const double* __restrict x,
+                                                    const std::uint64_t* __restrict sentinel,
+                                                    std::uint64_t* __restrict done, JoinMasks j) {
+    for (std::size_t k = 0; k < n; ++k) step_column<false>(c, k, x, sentinel, done, j);
 }
 
 }  // namespace
 
 void RowTests::step(Cells row, std::uint64_t* done, Join join) {
     const bool joined = join.joined;
-    step_columns(columns_, value_.size(), row.x, row.sentinel, done,
-                 JoinMasks{.done = mask(join.ready),
-                           .joined = mask(joined),
-                           .rate_ok = mask(joined && join.rate_ok),
-                           .flat_ok = mask(joined && join.flat_ok && join.timed),
-                           .timed = mask(join.timed),
-                           .seconds = join.seconds});
+    const JoinMasks j{.done = mask(join.ready),
+                      .joined = mask(joined),
+                      .rate_ok = mask(joined && join.rate_ok),
+                      .flat_ok = mask(joined && join.flat_ok && join.timed),
+                      .timed = mask(join.timed),
+                      .seconds = join.seconds};
+    if (any_flat_) {
+        step_columns(columns_, value_.size(), row.x, row.sentinel, done, j);
+    } else {
+        step_columns_without_flat(columns_, value_.size(), row.x, row.sentinel, done, j);
+    }
 }
 
 }  // namespace flysplit

@@ -126,6 +126,7 @@ class RowTests {
         spike_suspect_, spike_fail_, rate_suspect_, flat_reach_;
     std::vector<std::uint64_t> gross_mask_, spike_mask_, rate_mask_, flat_good_, flat_steps_;
     bool any_test_ = false;
+    bool any_flat_ = false;  // a column runs the flat line
     // The pending row's value, the value of the row before it, masks (all ones: so) of held
     // and before-held, and its code, its spike test not yet in.
     std::vector<double> value_, before_;
