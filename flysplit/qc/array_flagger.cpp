@@ -180,15 +180,16 @@ void ArrayFlagger::flat_lines(double time) {
     const std::size_t* const columns = flat_columns_.data();
     const std::size_t n = flat_columns_.size();
     std::size_t* const taking = taking_.data();
-    std::size_t takes = 0, begins = n;  // taking_: those that go on from the front, those
-                                        // that begin from the back
+    // In taking_, from the front those that go on, from the back those that begin.
+    std::size_t takes = 0, begins = n;
     for (std::size_t i = 0; i < n; ++i) {
         const std::size_t k = columns[i];
-        const bool step = tests_.flat_step(k), stepped = tests_.flat_stepped(k);
+        const auto step = static_cast<std::size_t>(tests_.flat_step(k));
+        const auto stepped = static_cast<std::size_t>(tests_.flat_stepped(k));
         taking[takes] = i;
-        takes += step & stepped ? 1 : 0;
+        takes += step & stepped;
         taking[begins - 1] = i;
-        begins -= step & !stepped ? 1 : 0;
+        begins -= step & (stepped ^ 1);
     }
     for (std::size_t j = begins; j < n; ++j) {
         const std::size_t i = taking[j];
