@@ -48,7 +48,7 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
             const FlatLineTest flat = *s.flat_line;
             FlatLineState state(flat.tolerance, flat.suspect_seconds.value_or(kInf),
                                 flat.fail_seconds.value_or(kInf));
-            flat_reach = 2 * flat.tolerance;
+            flat_reach = state.reach();
             flat_steps = state.keeps();
             if (flat_steps) {
                 flat_.push_back(std::move(state));

@@ -154,15 +154,8 @@ void FlatLineState::fold(double after) {
     chunk_size_ = 0;
 }
 
-// The span of x when next() cannot take it inline: a run's first value, or one whose span
-// needs a search.
+// The span of x when next() cannot take it inline: one whose span needs a search.
 Result FlatLineState::next_in_span(double x, double t) {
-    // Without a finite threshold no span is ever too long: nothing to keep.
-    if (!keeps()) return Result::good;
-    if (!running_) {
-        begin(x, t);
-        return Result::good;
-    }
     const double low = x - tolerance_, high = x + tolerance_;
     if (!search_chunk(x, low, high, t)) search(low, high);
     push(x, t);

@@ -81,9 +81,9 @@ class FlatLineState {
     FlatLineState(double tolerance, double suspect_seconds, double fail_seconds);
 
     // The result of the next value x of a run at time t (not before the previous value's),
-    // x not apart from the previous value (flat_reach_of()): a value apart begins a run
-    // instead (begin()). Values within tolerance: x - tolerance <= v <= x + tolerance (so a
-    // run of equal infinities is flat too).
+    // x not apart from the previous value (flat_reach_of()): every run starts with begin(),
+    // and a value apart begins one. Values within tolerance: x - tolerance <= v <= x + tolerance
+    // (so a run of equal infinities is flat too).
     //   tolerance 0.1, suspect 60 s, fail 120 s: 5.0 @0, 5.05 @30, 4.98 @90 -> good, good,
     //   suspect
     Result next(double x, double t) {
@@ -91,17 +91,17 @@ class FlatLineState {
         // chunk: the latest row of a run of equal values is found as the first, whose
         // following row's time is that of the row after the run (and a chunk folds only when
         // that row comes).
-        if (running_ & (x == previous_)) return judged(t - start_);
+        if (x == previous_) return judged(t - start_);
         // A full chunk goes to the queues when the next row comes, its time the last row's
         // `after`.
-        if (running_ && chunk_size_ == kChunk) fold(t);
+        if (chunk_size_ == kChunk) fold(t);
         const double low = x - tolerance_, high = x + tolerance_;
         // The common cases left, inline: a value starts a new span, blocked by the value
         // before, or goes on with the span before; both are taken without a branch.
         const bool fresh = (previous_ > high) | (previous_ < low);
         const bool goes_on =
             (lo_ >= low) & (hi_ <= high) & (!blocked_ | (blocker_ > high) | (blocker_ < low));
-        if (!(running_ & (fresh | goes_on))) return next_in_span(x, t);
+        if (!(fresh | goes_on)) return next_in_span(x, t);
         start_ = fresh ? t : start_;
         blocker_ = fresh ? previous_ : blocker_;
         blocked_ = blocked_ | fresh;
@@ -115,7 +115,6 @@ class FlatLineState {
     // The span of every later value starts at it or after it, so it is good. Only while
     // keeps().
     void begin(double x, double t) {
-        running_ = true;
         run_start_ = start_ = t;
         chunk_row_ = 0;
         chunk_size_ = 0;
@@ -126,8 +125,9 @@ class FlatLineState {
         push(x, t);
     }
     // Whether a span can be too long (a threshold is finite). Without, every value is good
-    // and nothing is kept.
+    // and the state is not used.
     bool keeps() const { return std::isfinite(horizon_); }
+    double reach() const { return reach_; }  // twice the tolerance
 
   private:
     static constexpr std::size_t kChunk = 64;
@@ -157,8 +157,6 @@ class FlatLineState {
     double tolerance_, suspect_, fail_;
     double reach_;    // twice the tolerance
     double horizon_;  // the longest finite threshold; past it a span's length is moot
-    // Never set without a finite threshold: then no span is too long, nothing is kept.
-    bool running_ = false;
     double run_start_ = 0.0;
     // The span of the previous value: its start, bounds of its values, and its blocker.
     double start_ = 0.0;
