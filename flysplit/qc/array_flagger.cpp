@@ -1,5 +1,6 @@
 #include "flysplit/qc/array_flagger.hpp"
 
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -51,8 +52,9 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
             flat_reach = state.reach();
             flat_steps = state.keeps();
             if (flat_steps) {
+                flat_index_.resize(columns_.size() + 1);
+                flat_index_[columns_.size()] = flat_.size();
                 flat_.push_back(std::move(state));
-                flat_columns_.push_back(columns_.size());
             }
         }
         const GrossRangeTest gross = s.gross_range.value_or(GrossRangeTest{});
@@ -82,7 +84,9 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
     x_.resize(columns_.size());
     s_.resize(columns_.size());
     zeros_.resize(columns_.size());
-    taking_.resize(flat_columns_.size());
+    flat_index_.resize(columns_.size());
+    taking_.resize(tests_.flat_words());
+    took_.resize(tests_.flat_words());
     for (std::size_t k = 0; k < columns_.size(); ++k) {
         cells_in_order_ = cells_in_order_ && columns_[k].cell == k;
     }
@@ -174,29 +178,22 @@ void ArrayFlagger::emit(const std::uint64_t* codes) {
 
 // The flat-line test of the row just begun, for the values its column's state must take
 // (the others are good, or not evaluated). A value taken after one that was not begins
-// the state's run at that one, the row before's. Which columns take their value, and which
-// begin, are listed first without a branch: noisy values take it or not at random.
+// the state's run at that one, the row before's. The columns come as bits: noisy values
+// take their value or not at random, and a loop over the set bits has no branch on that.
 void ArrayFlagger::flat_lines(double time) {
-    const std::size_t* const columns = flat_columns_.data();
-    const std::size_t n = flat_columns_.size();
-    std::size_t* const taking = taking_.data();
-    // In taking_, from the front those that go on, from the back those that begin.
-    std::size_t takes = 0, begins = n;
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::size_t k = columns[i];
-        const auto step = static_cast<std::size_t>(tests_.flat_step(k));
-        const auto stepped = static_cast<std::size_t>(tests_.flat_stepped(k));
-        taking[takes] = i;
-        takes += step & stepped;
-        taking[begins - 1] = i;
-        begins -= step & (stepped ^ 1);
+    tests_.flat_taking(taking_.data());
+    for (std::size_t w = 0; w < taking_.size(); ++w) {
+        const std::uint64_t taking = taking_[w];
+        const std::size_t first = 64 * w;
+        for (std::uint64_t b = taking & ~took_[w]; b != 0; b &= b - 1) {
+            const std::size_t k = first + static_cast<std::size_t>(std::countr_zero(b));
+            flat_[flat_index_[k]].begin(tests_.before(k), pending_time_);
+        }
+        for (std::uint64_t b = taking; b != 0; b &= b - 1) {
+            take_flat(first + static_cast<std::size_t>(std::countr_zero(b)), time);
+        }
+        took_[w] = taking;
     }
-    for (std::size_t j = begins; j < n; ++j) {
-        const std::size_t i = taking[j];
-        flat_[i].begin(tests_.before(columns[i]), pending_time_);
-    }
-    for (std::size_t j = 0; j < takes; ++j) take_flat(taking[j], time);
-    for (std::size_t j = begins; j < n; ++j) take_flat(taking[j], time);
 }
 
 const std::vector<FlagCounts>& ArrayFlagger::counts() const {

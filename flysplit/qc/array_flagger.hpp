@@ -67,10 +67,9 @@ class ArrayFlagger {
     // The codes of the pending row into its flag bytes and counts.
     void emit(const std::uint64_t* codes);
     void flat_lines(double time);
-    // Flat-line column i (in flat_) takes the pending row's value.
-    void take_flat(std::size_t i, double time) {
-        const std::size_t k = flat_columns_[i];
-        tests_.set_flat(k, flat_[i].next(tests_.value(k), time));
+    // Column k's flat-line state takes the pending row's value.
+    void take_flat(std::size_t k, double time) {
+        tests_.set_flat(k, flat_[flat_index_[k]].next(tests_.value(k), time));
     }
 
     FlagPlan plan_;
@@ -83,11 +82,13 @@ class ArrayFlagger {
     std::vector<double> x_;
     std::vector<std::uint64_t> s_, zeros_;
     std::vector<std::uint64_t> done_;
-    // The columns with the flat-line test whose spans can be too long (in columns_), and
-    // their states, apart: the states are large.
-    std::vector<std::size_t> flat_columns_;
+    // The states of the columns with the flat-line test whose spans can be too long, apart
+    // (they are large), and per column its state's index in flat_.
     std::vector<FlatLineState> flat_;
-    std::vector<std::size_t> taking_;       // a row's flat-line columns that take their value
+    std::vector<std::size_t> flat_index_;
+    // The columns whose states take the pending row's value, and those that took the row
+    // before's, a bit a column (RowTests::flat_taking()).
+    std::vector<std::uint64_t> taking_, took_;
     std::vector<std::uint64_t> histogram_;  // per column, kFlagCodes cells
     std::vector<std::uint8_t> ready_;       // the ready row's flags, and room for a copy's tail
     bool has_pending_ = false;

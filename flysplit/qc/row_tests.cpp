@@ -1,5 +1,6 @@
 #include "flysplit/qc/row_tests.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "flysplit/qc/flag_codes.hpp"
@@ -65,7 +66,6 @@ void RowTests::add(const Settings& s) {
     before_held_.push_back(0);
     code_.push_back(kMissingCode);
     flat_step_.push_back(0);
-    flat_stepped_.push_back(0);
     columns_ = Columns{gross_fail_low_.data(),
                        gross_fail_high_.data(),
                        gross_suspect_low_.data(),
@@ -84,8 +84,7 @@ void RowTests::add(const Settings& s) {
                        held_.data(),
                        before_held_.data(),
                        code_.data(),
-                       flat_step_.data(),
-                       flat_stepped_.data()};
+                       flat_step_.data()};
 }
 
 namespace {
@@ -135,7 +134,6 @@ template <bool kFlat>
     if constexpr (kFlat) {
         tests |= c.flat_good[k] & j.timed;
         const std::uint64_t near = mask(!(std::fabs(v - p) > flat_reach_of(c.flat_reach[k], p)));
-        c.flat_stepped[k] = c.flat_step[k];
         c.flat_step[k] = held & before_held & j.flat_ok & c.flat_steps[k] & near;
     }
     c.code[k] = (tests & held) | (empty_code(sentinel[k]) & ~held);
@@ -169,6 +167,17 @@ void RowTests::step(Cells row, std::uint64_t* done, Join join) {
         step_columns(columns_, value_.size(), row.x, row.sentinel, done, j);
     } else {
         step_columns_without_flat(columns_, value_.size(), row.x, row.sentinel, done, j);
+    }
+}
+
+void RowTests::flat_taking(std::uint64_t* words) const {
+    const std::uint64_t* const step = flat_step_.data();
+    const std::size_t n = flat_step_.size();
+    for (std::size_t first = 0; first < n; first += 64) {
+        const std::size_t count = std::min<std::size_t>(64, n - first);
+        std::uint64_t bits = 0;
+        for (std::size_t j = 0; j < count; ++j) bits |= (step[first + j] & 1) << j;
+        words[first / 64] = bits;
     }
 }
 

@@ -6,7 +6,7 @@
 //
 // Codes as in flag_codes.hpp. A row's step completes the pending row (its spike test needed
 // this row) and begins this one. A held value's flat line is good (unknown without a time)
-// unless the column's flat-line state must take it (flat_step(): joined to a held value not
+// unless the column's flat-line state must take it (flat_taking(): joined to a held value not
 // apart from it); a value apart from the one before, or after a break, begins a span of
 // its own. The state's result then replaces it (set_flat()).
 #pragma once
@@ -86,11 +86,11 @@ class RowTests {
     // The pending row of column k: its value, and the row before's.
     double value(std::size_t k) const { return value_[k]; }
     double before(std::size_t k) const { return before_[k]; }
-    // Whether column k's flat-line state takes the pending row's value (held, joined to a
-    // held value not apart from it), and whether it took the row before's; the result
-    // when it does.
-    bool flat_step(std::size_t k) const { return flat_step_[k] != 0; }
-    bool flat_stepped(std::size_t k) const { return flat_stepped_[k] != 0; }
+    // Which columns' flat-line states take the pending row's value (held, joined to a held
+    // value not apart from it): bit k % 64 of words[k / 64] for column k, one word per 64
+    // columns (flat_words()). Then the result of each that does.
+    std::size_t flat_words() const { return (value_.size() + 63) / 64; }
+    void flat_taking(std::uint64_t* words) const;
     void set_flat(std::size_t k, Result r) {
         code_[k] = (code_[k] & ~std::uint64_t{code_of(QcTest::flat_line, Result::fail)}) |
                    code_of(QcTest::flat_line, r);
@@ -118,7 +118,6 @@ class RowTests {
         std::uint64_t* __restrict before_held;
         std::uint64_t* __restrict code;
         std::uint64_t* __restrict flat_step;
-        std::uint64_t* __restrict flat_stepped;
     };
 
   private:
@@ -130,7 +129,7 @@ class RowTests {
     // The pending row's value, the value of the row before it, masks (all ones: so) of held
     // and before-held, and its code, its spike test not yet in.
     std::vector<double> value_, before_;
-    std::vector<std::uint64_t> held_, before_held_, code_, flat_step_, flat_stepped_;
+    std::vector<std::uint64_t> held_, before_held_, code_, flat_step_;
     Columns columns_{};
 };
 
