@@ -39,9 +39,10 @@ CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std
         for (const FlaggedColumn& c : plan_flags(a).columns) {
             if (!c.layout_tests) continue;
             flagged.cells.push_back(c.cell);
-            flagged.offsets.push_back(c.offset);
+            flagged.offsets.push_back(static_cast<std::uint32_t>(c.offset));
         }
-        flagged.slots.resize(flagged.cells.size());
+        // One more: a row of numbers marks a slot after every cell.
+        flagged.slots.resize(flagged.cells.size() + 1);
         std::size_t next_flagged = 0;
         const std::vector<Column> columns = columns_of(a);
         for (std::size_t i = 0; i < columns.size(); ++i) {
@@ -59,6 +60,8 @@ CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std
                                         : ColumnMeta::Kind::number);
         }
         out += "\r\n";
+        flagged.after.resize(columns.size(), 0);
+        for (std::size_t cell : flagged.cells) flagged.after[cell] = 1;
         plain_.push_back(
             std::all_of(kinds_.back().begin(), kinds_.back().end(),
                         [](ColumnMeta::Kind k) { return k == ColumnMeta::Kind::number; }));
@@ -118,42 +121,70 @@ void CsvWriter::row(const Row& r) {
     f.maybe_flush();
 }
 
+namespace {
+
+// The cells of a row of numbers, from `r`'s pointers copied out: a store through the output
+// could alias them otherwise.
+struct PlainCells {
+    const std::string_view* texts;  // null: none
+    const double* values;
+    std::size_t count;
+    bool room;  // each text may be read kTextRoom characters from its start
+
+    explicit PlainCells(const Row& r)
+        : texts(r.texts.empty() ? nullptr : r.texts.data()),
+          values(r.cells.data()),
+          count(r.cells.size()),
+          room(r.texts_have_room) {}
+
+    // Cell i written at p (each cell has 33 characters of room); returns its end.
+    [[gnu::always_inline]] char* write(char* p, std::size_t i) const {
+        const std::string_view text = texts != nullptr ? texts[i] : std::string_view();
+        if (room && text.size() - 1 < kTextRoom) {
+            // Text of 1 to kTextRoom characters: one block, the room past it overwritten by
+            // what comes next.
+            std::memcpy(p, text.data(), kTextRoom);
+            return p + text.size();
+        }
+        if (!text.empty() && text.size() <= kDecimalTextMax) {
+            // The decoder's text is the shortest text of the cell's double, as it stands.
+            return copy_short(p, text);
+        }
+        return std::isnan(values[i]) ? p : write_shortest(values[i], p);
+    }
+};
+
+}  // namespace
+
 // A row of numbers written at `p` (room for it at its longest): the fast path. With `qc`,
 // each of its cells is followed by ",?", the place of its flag from `start` kept in
 // qc->slots.
 char* CsvWriter::plain_row(const Row& r, char* const start, Flagged* qc) {
     char* p = start;
     if (r.time != nullptr) p += iso_.format(*r.time, p);
-    // Local copies of the row's pointers: a store through `p` could alias them otherwise.
-    const std::string_view* const texts = r.texts.empty() ? nullptr : r.texts.data();
-    const double* const values = r.cells.data();
-    const std::size_t count = r.cells.size();
-    const bool room = r.texts_have_room;
-    const std::size_t* const qc_cells = qc != nullptr ? qc->cells.data() : nullptr;
-    const std::size_t qc_count = qc != nullptr ? qc->cells.size() : 0;
-    std::size_t* const slots = qc != nullptr ? qc->slots.data() : nullptr;
-    std::size_t next = 0;
-    for (std::size_t i = 0; i < count; ++i) {
-        *p++ = ',';
-        const std::string_view text = texts != nullptr ? texts[i] : std::string_view();
-        if (room && text.size() - 1 < kTextRoom) {
-            // Text of 1 to kTextRoom characters: one block, the room past it overwritten by
-            // what comes next (each cell has 33 characters of room here).
-            std::memcpy(p, text.data(), kTextRoom);
-            p += text.size();
-        } else if (!text.empty() && text.size() <= kDecimalTextMax) {
-            // The decoder's text is the shortest text of the cell's double, as it stands.
-            p = copy_short(p, text);
-        } else if (!std::isnan(values[i])) {
-            p = write_shortest(values[i], p);
-        }
-        if (next < qc_count && qc_cells[next] == i) {
+    const PlainCells cells(r);
+    if (qc == nullptr) {
+        for (std::size_t i = 0; i < cells.count; ++i) {
             *p++ = ',';
-            slots[next++] = static_cast<std::size_t>(p - start);
-            *p++ = '?';
+            p = cells.write(p, i);
         }
+    } else {
+        if (qc->after.size() < cells.count) qc->after.resize(cells.count, 0);
+        const std::uint8_t* const after = qc->after.data();
+        std::uint32_t* const slots = qc->slots.data();
+        std::size_t next = 0;
+        for (std::size_t i = 0; i < cells.count; ++i) {
+            *p++ = ',';
+            p = cells.write(p, i);
+            // ",?" after every cell, kept only after a flagged one: no branch on which it is.
+            p[0] = ',';
+            p[1] = '?';
+            slots[next] = static_cast<std::uint32_t>(p + 1 - start);
+            next += after[i];
+            p += 2 * std::size_t{after[i]};
+        }
+        qc->placed = next;
     }
-    if (qc != nullptr) qc->placed = next;
     *p++ = '\r';
     *p++ = '\n';
     return p;
@@ -202,7 +233,7 @@ void CsvWriter::row_flagged(const Row& r) {
         append_cell(out, r, i);
         if (next < h.cells.size() && h.cells[next] == i) {
             out += ",?";
-            h.slots[next++] = out.size() - 1 - h.row_start;
+            h.slots[next++] = static_cast<std::uint32_t>(out.size() - 1 - h.row_start);
         }
     }
     h.placed = next;
@@ -230,8 +261,8 @@ void CsvWriter::flags(const RowFlags& f) {
     }
     AtomicFile& file = *files_[f.array];
     char* const row = file.buffer().data() + h.row_start;
-    const std::size_t* const slots = h.slots.data();
-    const std::size_t* const offsets = h.offsets.data();
+    const std::uint32_t* const slots = h.slots.data();
+    const std::uint32_t* const offsets = h.offsets.data();
     const std::uint8_t* const flags = f.flags.data();
     for (std::size_t k = 0; k < h.placed; ++k) {
         // Flags are 1 to 9: one digit.

@@ -6,6 +6,7 @@
 // a row of such an array waits for its flags (one row late) before it is written.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,11 +39,12 @@ class CsvWriter : public RowSink {
     // A flagged array's columns with a _qc column, and its row waiting for its flags: the
     // last in the file's buffer, which is not flushed meanwhile.
     struct Flagged {
-        std::vector<std::size_t> cells;    // the cells followed by a _qc column, in order
-        std::vector<std::size_t> offsets;  // each one's aggregate flag among a row's flags
+        std::vector<std::size_t> cells;      // the cells followed by a _qc column, in order
+        std::vector<std::uint8_t> after;     // per cell: 1 when a _qc column follows it
+        std::vector<std::uint32_t> offsets;  // each one's aggregate flag among a row's flags
         // The row's flag placeholders ('?'), from the row's start in the buffer; room for one
         // per cell, `placed` of them set.
-        std::vector<std::size_t> slots;
+        std::vector<std::uint32_t> slots;
         std::size_t placed = 0;
         std::size_t row_start = 0;
         bool holding = false;
