@@ -170,14 +170,31 @@ void RowTests::step(Cells row, std::uint64_t* done, Join join) {
     }
 }
 
+namespace {
+
+// 64 steps (all ones or zero) or fewer as the bits of a word. Each step's bit is its own,
+// kept by a mask; eight at a time, so that the masks are constants.
+FLYSPLIT_AVX2_CLONES std::uint64_t step_bits(const std::uint64_t* __restrict step,
+                                             std::size_t count) {
+    std::uint64_t bits = 0;
+    std::size_t j = 0;
+    for (; j + 8 <= count; j += 8) {
+        const std::uint64_t* const s = step + j;
+        const std::uint64_t eight = (s[0] & 1) | (s[1] & 2) | (s[2] & 4) | (s[3] & 8) |
+                                    (s[4] & 16) | (s[5] & 32) | (s[6] & 64) | (s[7] & 128);
+        bits |= eight << j;
+    }
+    for (; j < count; ++j) bits |= step[j] & (std::uint64_t{1} << j);
+    return bits;
+}
+
+}  // namespace
+
 void RowTests::flat_taking(std::uint64_t* words) const {
-    const std::uint64_t* const step = flat_step_.data();
     const std::size_t n = flat_step_.size();
     for (std::size_t first = 0; first < n; first += 64) {
-        const std::size_t count = std::min<std::size_t>(64, n - first);
-        std::uint64_t bits = 0;
-        for (std::size_t j = 0; j < count; ++j) bits |= (step[first + j] & 1) << j;
-        words[first / 64] = bits;
+        words[first / 64] =
+            step_bits(flat_step_.data() + first, std::min<std::size_t>(64, n - first));
     }
 }
 
