@@ -85,12 +85,11 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
     s_.resize(columns_.size());
     zeros_.resize(columns_.size());
     flat_index_.resize(columns_.size());
-    taking_.resize(tests_.flat_words());
     took_.resize(tests_.flat_words());
     for (std::size_t k = 0; k < columns_.size(); ++k) {
         cells_in_order_ = cells_in_order_ && columns_[k].cell == k;
     }
-    done_.resize(columns_.size());
+    done_.resize(tests_.code_room());
 }
 
 bool ArrayFlagger::push(double time, std::span<const double> cells,
@@ -119,7 +118,8 @@ bool ArrayFlagger::push(double time, std::span<const double> cells,
 
 bool ArrayFlagger::finish() {
     if (!has_pending_) return false;
-    emit(tests_.pending_codes());
+    tests_.pending_codes(done_.data());
+    emit(done_.data());
     has_pending_ = false;
     return true;
 }
@@ -150,12 +150,10 @@ void ArrayFlagger::sentinels_alone(std::span<const double> cells,
     std::uint8_t* const out = ready_.data();
     const Column* const columns = columns_.data();
     const std::size_t n = columns_.size();
-    const RowTests::Pending pending = tests_.pending();
     for (std::size_t k = 0; k < n; ++k) {
         const Column& c = columns[k];
-        const std::uint64_t code = pending.code[k];
-        RowTests::begin_sentinel(pending, k, cells[c.cell], sentinel.empty() ? 0 : sentinel[c.cell],
-                                 joined);
+        const std::uint64_t code = tests_.begin_sentinel(
+            k, cells[c.cell], sentinel.empty() ? 0 : sentinel[c.cell], joined);
         if (ready) {
             std::memcpy(out + c.offset, c.table[code].data(), sizeof(FlagBytes::Bytes));
             ++c.histogram[code];
@@ -181,9 +179,9 @@ void ArrayFlagger::emit(const std::uint64_t* codes) {
 // the state's run at that one, the row before's. The columns come as bits: noisy values
 // take their value or not at random, and a loop over the set bits has no branch on that.
 void ArrayFlagger::flat_lines(double time) {
-    tests_.flat_taking(taking_.data());
-    for (std::size_t w = 0; w < taking_.size(); ++w) {
-        const std::uint64_t taking = taking_[w];
+    const std::uint64_t* const words = tests_.flat_taking();
+    for (std::size_t w = 0; w < took_.size(); ++w) {
+        const std::uint64_t taking = words[w];
         const std::size_t first = 64 * w;
         for (std::uint64_t b = taking & ~took_[w]; b != 0; b &= b - 1) {
             const std::size_t k = first + static_cast<std::size_t>(std::countr_zero(b));

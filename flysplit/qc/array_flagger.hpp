@@ -86,9 +86,9 @@ class ArrayFlagger {
     // (they are large), and per column its state's index in flat_.
     std::vector<FlatLineState> flat_;
     std::vector<std::size_t> flat_index_;
-    // The columns whose states take the pending row's value, and those that took the row
-    // before's, a bit a column (RowTests::flat_taking()).
-    std::vector<std::uint64_t> taking_, took_;
+    // The columns whose states took the value of the row before the pending row, a bit a
+    // column (RowTests::flat_taking()).
+    std::vector<std::uint64_t> took_;
     std::vector<std::uint64_t> histogram_;  // per column, kFlagCodes cells
     std::vector<std::uint8_t> ready_;       // the ready row's flags, and room for a copy's tail
     bool has_pending_ = false;

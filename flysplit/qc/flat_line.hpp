@@ -70,9 +70,11 @@ class SuffixQueue {
 // and x + tolerance (a margin far above it and far below any tolerance's), taking the
 // value's magnitude as at most |x| + reach (a value farther is apart anyway). Infinite
 // for an infinite x: infinities are never apart.
+// `magnitude` is |x|; T a double, or a vector of them (several columns at once).
 constexpr double kFlatReachMargin = 0x1p-40;
-inline double flat_reach_of(double reach, double x) {
-    return reach + (2 * std::fabs(x) + 4 * reach) * kFlatReachMargin;
+template <class T>
+T flat_reach_of(T reach, T magnitude) {
+    return reach + (2.0 * magnitude + 4.0 * reach) * kFlatReachMargin;
 }
 
 class FlatLineState {

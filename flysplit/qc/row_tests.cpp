@@ -1,93 +1,69 @@
+// Vectors pass between this file's inlined helpers only, never across a call that another
+// build could make: GCC's note that their passing changed with AVX does not apply.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 #include "flysplit/qc/row_tests.hpp"
 
-#include <algorithm>
-#include <cmath>
+#include <bit>
+#include <cstring>
+#include <limits>
 
 #include "flysplit/qc/flag_codes.hpp"
 #include "flysplit/qc/flat_line.hpp"
 
 namespace flysplit {
 
+using row_lanes::Doubles;
+using row_lanes::kLanes;
+using row_lanes::Words;
+
 namespace {
 
 // The tests' results as Result values (0 unknown, 1 good, 2 suspect, 3 fail) by arithmetic,
-// not branches: values of a noisy column pass or fail at random, and several columns are
-// taken at once.
+// not branches: values of a noisy column pass or fail at random, and four columns are
+// taken at once. A comparison of lanes gives all ones where it holds: subtracting it adds 1.
+
+// All ones in the lanes where a comparison holds.
+template <class Compared>
+[[gnu::always_inline]] inline Words holds(Compared c) {
+    return std::bit_cast<Words>(c);
+}
+
+[[gnu::always_inline]] inline Doubles magnitude(Doubles d) {
+    constexpr std::uint64_t kNoSign = ~(std::uint64_t{1} << 63);
+    return std::bit_cast<Doubles>(std::bit_cast<Words>(d) & kNoSign);
+}
 
 //   fail [-10, 10], suspect [-5, 5]: 7 -> 2 (suspect), 11 -> 3 (fail)
-std::uint64_t gross_range(double x, double fail_low, double fail_high, double suspect_low,
-                          double suspect_high) {
-    const auto f = static_cast<std::uint64_t>((x < fail_low) | (x > fail_high));
-    const auto s = static_cast<std::uint64_t>((x < suspect_low) | (x > suspect_high));
-    return 1 + (f | s) + f;
+[[gnu::always_inline]] inline Words gross_range(Doubles x, const RowTests::Block& b) {
+    const Words f = holds(x < b.gross_fail_low) | holds(x > b.gross_fail_high);
+    const Words s = holds(x < b.gross_suspect_low) | holds(x > b.gross_suspect_high);
+    return 1 - (f | s) - f;
 }
 
 // The spike test of value x between its neighbours p and n.
-std::uint64_t spike(double p, double x, double n, double suspect, double fail) {
+[[gnu::always_inline]] inline Words spike(Doubles p, Doubles x, Doubles n,
+                                          const RowTests::Block& b) {
     // Halves first: no overflow for values near the largest double.
-    const double d = std::fabs(x - (0.5 * p + 0.5 * n));
-    const auto f = static_cast<std::uint64_t>(d > fail);
-    const auto s = static_cast<std::uint64_t>(d > suspect);
+    const Doubles d = magnitude(x - (0.5 * p + 0.5 * n));
+    const Words f = holds(d > b.spike_fail);
+    const Words s = holds(d > b.spike_suspect);
     // NaN (infinities of either sign) is unknown.
-    return static_cast<std::uint64_t>(d == d) + (f | s) + f;
+    return 0 - holds(d == d) - (f | s) - f;
 }
 
-std::uint64_t rate_of_change(double p, double x, double seconds, double suspect) {
-    const double rate = std::fabs(x - p) / seconds;
+[[gnu::always_inline]] inline Words rate_of_change(Doubles p, Doubles x, Doubles seconds,
+                                                   const RowTests::Block& b) {
+    const Doubles rate = magnitude(x - p) / seconds;
     // NaN (infinities of one sign) is unknown.
-    return static_cast<std::uint64_t>(rate == rate) + static_cast<std::uint64_t>(rate > suspect);
+    return 0 - holds(rate == rate) - holds(rate > b.rate_suspect);
 }
 
 constexpr std::uint64_t mask(bool b) {
     return 0 - static_cast<std::uint64_t>(b);
 }
-
-}  // namespace
-
-void RowTests::add(const Settings& s) {
-    gross_fail_low_.push_back(s.gross_fail_low);
-    gross_fail_high_.push_back(s.gross_fail_high);
-    gross_suspect_low_.push_back(s.gross_suspect_low);
-    gross_suspect_high_.push_back(s.gross_suspect_high);
-    spike_suspect_.push_back(s.spike_suspect);
-    spike_fail_.push_back(s.spike_fail);
-    rate_suspect_.push_back(s.rate_suspect);
-    flat_reach_.push_back(s.flat_reach);
-    gross_mask_.push_back(s.gross_mask);
-    spike_mask_.push_back(s.spike_mask);
-    rate_mask_.push_back(s.rate_mask);
-    flat_good_.push_back(s.flat_good);
-    flat_steps_.push_back(s.flat_steps);
-    any_test_ = any_test_ || (s.gross_mask | s.spike_mask | s.rate_mask | s.flat_good) != 0;
-    any_flat_ = any_flat_ || s.flat_good != 0;
-    value_.push_back(0.0);
-    before_.push_back(0.0);
-    held_.push_back(0);
-    before_held_.push_back(0);
-    code_.push_back(kMissingCode);
-    flat_step_.push_back(0);
-    columns_ = Columns{gross_fail_low_.data(),
-                       gross_fail_high_.data(),
-                       gross_suspect_low_.data(),
-                       gross_suspect_high_.data(),
-                       spike_suspect_.data(),
-                       spike_fail_.data(),
-                       rate_suspect_.data(),
-                       flat_reach_.data(),
-                       gross_mask_.data(),
-                       spike_mask_.data(),
-                       rate_mask_.data(),
-                       flat_good_.data(),
-                       flat_steps_.data(),
-                       value_.data(),
-                       before_.data(),
-                       held_.data(),
-                       before_held_.data(),
-                       code_.data(),
-                       flat_step_.data()};
-}
-
-namespace {
 
 // A row's masks (all ones: so).
 struct JoinMasks {
@@ -95,65 +71,140 @@ struct JoinMasks {
     double seconds;
 };
 
+// The same in every lane, held in registers across a row's blocks.
+struct JoinLanes {
+    Words done, joined, rate_ok, flat_ok, timed;
+    Doubles seconds;
+};
+
 // Where the processor has AVX2 the loop runs on four columns at once; the default version
-// runs on any x86-64. ThreadSanitizer cannot run the code that picks one, which runs before
-// it starts: its builds take the default.
+// runs on any x86-64, two at a time. ThreadSanitizer cannot run the code that picks one,
+// which runs before it starts: its builds take the default.
 #if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
 #define FLYSPLIT_AVX2_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define FLYSPLIT_AVX2_CLONES
 #endif
 
-// Column k of a row, without a branch; the flat line's first look only with kFlat.
+// Block b of a row, its cells v and sentinels s; its done codes into `done`. Returns the
+// flat-line bits of the columns whose states take their value (only with kFlat).
 template <bool kFlat>
-[[gnu::always_inline]] inline void step_column(const RowTests::Columns& c, std::size_t k,
-                                               const double* __restrict x,
-                                               const std::uint64_t* __restrict sentinel,
-                                               std::uint64_t* __restrict done, const JoinMasks& j) {
-    const double v = x[k];
-    const std::uint64_t held = RowTests::held_mask(sentinel[k], v);
+[[gnu::always_inline]] inline Words step_block(RowTests::Block& b, const Doubles& v, const Words& s,
+                                               std::uint64_t* done, const JoinLanes& j) {
+    const Words held = holds(s == 0) & holds(v == v);
     // The pending row, completed by its spike test.
-    const std::uint64_t evaluated = c.held[k] & c.before_held[k] & j.joined & held;
-    const std::uint64_t spiked =
-        spike(c.before[k], c.value[k], v, c.spike_suspect[k], c.spike_fail[k]);
-    done[k] = (c.code[k] | ((spiked << code_shift(QcTest::spike)) & c.spike_mask[k] & evaluated)) &
-              j.done;
+    const Words evaluated = b.held & b.before_held & j.joined & held;
+    const Words spiked = spike(b.before, b.value, v, b);
+    const Words completed =
+        (b.code | ((spiked << code_shift(QcTest::spike)) & b.spike_mask & evaluated)) & j.done;
+    std::memcpy(done, &completed, sizeof completed);
     // This row begun.
-    const std::uint64_t before_held = j.joined & c.held[k];
-    const double p = c.value[k];
-    c.before_held[k] = before_held;
-    c.before[k] = p;
-    c.held[k] = held;
-    c.value[k] = v;
-    const std::uint64_t gross = gross_range(v, c.gross_fail_low[k], c.gross_fail_high[k],
-                                            c.gross_suspect_low[k], c.gross_suspect_high[k]);
-    const std::uint64_t rated = rate_of_change(p, v, j.seconds, c.rate_suspect[k]);
-    std::uint64_t tests =
-        ((gross << code_shift(QcTest::gross_range)) & c.gross_mask[k]) |
-        ((rated << code_shift(QcTest::rate_of_change)) & c.rate_mask[k] & before_held & j.rate_ok);
+    const Words before_held = j.joined & b.held;
+    const Doubles p = b.value;
+    b.before_held = before_held;
+    b.before = p;
+    b.held = held;
+    b.value = v;
+    Words tests = ((gross_range(v, b) << code_shift(QcTest::gross_range)) & b.gross_mask) |
+                  ((rate_of_change(p, v, j.seconds, b) << code_shift(QcTest::rate_of_change)) &
+                   b.rate_mask & before_held & j.rate_ok);
+    Words taking{};
     if constexpr (kFlat) {
-        tests |= c.flat_good[k] & j.timed;
-        const std::uint64_t near = mask(!(std::fabs(v - p) > flat_reach_of(c.flat_reach[k], p)));
-        c.flat_step[k] = held & before_held & j.flat_ok & c.flat_steps[k] & near;
+        tests |= b.flat_good & j.timed;
+        const Words near = ~holds(magnitude(v - p) > flat_reach_of(b.flat_reach, magnitude(p)));
+        taking = held & before_held & j.flat_ok & b.flat_bit & near;
     }
-    c.code[k] = (tests & held) | (empty_code(sentinel[k]) & ~held);
+    // An empty cell or the first sentinel is missing, the others over range (empty_code()).
+    const Words empty = kMissingCode - holds(s >= 2);
+    b.code = (tests & held) | (empty & ~held);
+    return taking;
 }
 
-// One loop over the columns, with the flat line's first look and without.
-FLYSPLIT_AVX2_CLONES void step_columns(RowTests::Columns c, std::size_t n,
-                                       const double* __restrict x,
-                                       const std::uint64_t* __restrict sentinel,
-                                       std::uint64_t* __restrict done, JoinMasks j) {
-    for (std::size_t k = 0; k < n; ++k) step_column<true>(c, k, x, sentinel, done, j);
+[[gnu::always_inline]] inline std::uint64_t or_lanes(Words w) {
+    return w[0] | w[1] | w[2] | w[3];
 }
-FLYSPLIT_AVX2_CLONES void step_columns_without_flat(RowTests::Columns c, std::size_t n,
-                                                    const double* __restrict x,
-                                                    const std::uint64_t* __restrict sentinel,
-                                                    std::uint64_t* __restrict done, JoinMasks j) {
-    for (std::size_t k = 0; k < n; ++k) step_column<false>(c, k, x, sentinel, done, j);
+
+// Every block of a row of n columns; the flat line's bits into `taking`, a word for each 64
+// columns (16 blocks). The last block's cells past the row are empty.
+template <bool kFlat>
+[[gnu::always_inline]] inline void step_blocks(RowTests::Block* blocks, std::size_t n,
+                                               const double* x, const std::uint64_t* sentinel,
+                                               std::uint64_t* done, const JoinMasks& masks,
+                                               std::uint64_t* taking) {
+    constexpr std::size_t kBlocksAWord = 64 / kLanes;
+    // Local: no store into a block can change them.
+    const JoinLanes j{.done = masks.done - Words{},
+                      .joined = masks.joined - Words{},
+                      .rate_ok = masks.rate_ok - Words{},
+                      .flat_ok = masks.flat_ok - Words{},
+                      .timed = masks.timed - Words{},
+                      .seconds = masks.seconds - Doubles{}};
+    const std::size_t whole = n / kLanes;
+    Words word{};
+    for (std::size_t b = 0; b < whole; ++b) {
+        Doubles v;
+        Words s;
+        std::memcpy(&v, x + kLanes * b, sizeof v);
+        std::memcpy(&s, sentinel + kLanes * b, sizeof s);
+        word |= step_block<kFlat>(blocks[b], v, s, done + kLanes * b, j);
+        if (kFlat && b % kBlocksAWord == kBlocksAWord - 1) {
+            taking[b / kBlocksAWord] = or_lanes(word);
+            word = Words{};
+        }
+    }
+    const std::size_t first = whole * kLanes;
+    if (first < n) {
+        Doubles v = std::numeric_limits<double>::quiet_NaN() - Doubles{};
+        Words s{};
+        for (std::size_t i = 0; i < n - first; ++i) {
+            v[i] = x[first + i];
+            s[i] = sentinel[first + i];
+        }
+        word |= step_block<kFlat>(blocks[whole], v, s, done + first, j);
+    }
+    if (kFlat && n % 64 != 0) taking[n / 64] = or_lanes(word);
+}
+
+FLYSPLIT_AVX2_CLONES void step_columns(RowTests::Block* blocks, std::size_t n, const double* x,
+                                       const std::uint64_t* sentinel, std::uint64_t* done,
+                                       const JoinMasks& j, std::uint64_t* taking) {
+    step_blocks<true>(blocks, n, x, sentinel, done, j, taking);
+}
+FLYSPLIT_AVX2_CLONES void step_columns_without_flat(RowTests::Block* blocks, std::size_t n,
+                                                    const double* x, const std::uint64_t* sentinel,
+                                                    std::uint64_t* done, const JoinMasks& j) {
+    step_blocks<false>(blocks, n, x, sentinel, done, j, nullptr);
 }
 
 }  // namespace
+
+void RowTests::add(const Settings& s) {
+    const std::size_t k = columns_++;
+    if (lane(k) == 0) {
+        // Lanes past the last column: no value, no test.
+        Block& fresh = blocks_.emplace_back();
+        std::memset(&fresh, 0, sizeof fresh);
+        fresh.code = Words{} + kMissingCode;
+    }
+    Block& b = blocks_.back();
+    const std::size_t i = lane(k);
+    b.gross_fail_low[i] = s.gross_fail_low;
+    b.gross_fail_high[i] = s.gross_fail_high;
+    b.gross_suspect_low[i] = s.gross_suspect_low;
+    b.gross_suspect_high[i] = s.gross_suspect_high;
+    b.spike_suspect[i] = s.spike_suspect;
+    b.spike_fail[i] = s.spike_fail;
+    b.rate_suspect[i] = s.rate_suspect;
+    b.flat_reach[i] = s.flat_reach;
+    b.gross_mask[i] = s.gross_mask;
+    b.spike_mask[i] = s.spike_mask;
+    b.rate_mask[i] = s.rate_mask;
+    b.flat_good[i] = s.flat_good;
+    b.flat_bit[i] = s.flat_steps & (std::uint64_t{1} << (k % 64));
+    taking_.resize((columns_ + 63) / 64);
+    any_test_ = any_test_ || (s.gross_mask | s.spike_mask | s.rate_mask | s.flat_good) != 0;
+    any_flat_ = any_flat_ || s.flat_good != 0;
+}
 
 void RowTests::step(Cells row, std::uint64_t* done, Join join) {
     const bool joined = join.joined;
@@ -164,38 +215,14 @@ void RowTests::step(Cells row, std::uint64_t* done, Join join) {
                       .timed = mask(join.timed),
                       .seconds = join.seconds};
     if (any_flat_) {
-        step_columns(columns_, value_.size(), row.x, row.sentinel, done, j);
+        step_columns(blocks_.data(), columns_, row.x, row.sentinel, done, j, taking_.data());
     } else {
-        step_columns_without_flat(columns_, value_.size(), row.x, row.sentinel, done, j);
+        step_columns_without_flat(blocks_.data(), columns_, row.x, row.sentinel, done, j);
     }
 }
 
-namespace {
-
-// 64 steps (all ones or zero) or fewer as the bits of a word. Each step's bit is its own,
-// kept by a mask; eight at a time, so that the masks are constants.
-FLYSPLIT_AVX2_CLONES std::uint64_t step_bits(const std::uint64_t* __restrict step,
-                                             std::size_t count) {
-    std::uint64_t bits = 0;
-    std::size_t j = 0;
-    for (; j + 8 <= count; j += 8) {
-        const std::uint64_t* const s = step + j;
-        const std::uint64_t eight = (s[0] & 1) | (s[1] & 2) | (s[2] & 4) | (s[3] & 8) |
-                                    (s[4] & 16) | (s[5] & 32) | (s[6] & 64) | (s[7] & 128);
-        bits |= eight << j;
-    }
-    for (; j < count; ++j) bits |= step[j] & (std::uint64_t{1} << j);
-    return bits;
-}
-
-}  // namespace
-
-void RowTests::flat_taking(std::uint64_t* words) const {
-    const std::size_t n = flat_step_.size();
-    for (std::size_t first = 0; first < n; first += 64) {
-        words[first / 64] =
-            step_bits(flat_step_.data() + first, std::min<std::size_t>(64, n - first));
-    }
+void RowTests::pending_codes(std::uint64_t* out) const {
+    for (std::size_t k = 0; k < columns_; ++k) out[k] = block(k).code[lane(k)];
 }
 
 }  // namespace flysplit

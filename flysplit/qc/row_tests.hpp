@@ -1,8 +1,10 @@
 // The gross range, spike and rate-of-change tests of an array's rows, and the flat line's
-// first look, every column of a row at once: each threshold and each part of the state is an array
-// over the columns, so that the compiler runs several columns in one instruction (four with AVX2,
-// where the processor has it). A test a column does not run has infinite thresholds and a zero
-// mask: every column takes the same steps.
+// first look, every column of a row at once. The columns go in blocks of four: each
+// threshold and each part of the state is a vector of four lanes, one a column, and a row's
+// step takes a block in a few vector instructions (one each with AVX2, where the processor
+// has it). A block's fields lie at fixed places, so that the step needs one pointer for all
+// of them. A test a column does not run has infinite thresholds and a zero mask: every
+// column takes the same steps. Lanes past the last column hold no value and are never read.
 //
 // Codes as in flag_codes.hpp. A row's step completes the pending row (its spike test needed
 // this row) and begins this one. A held value's flat line is good (unknown without a time)
@@ -19,15 +21,15 @@
 
 namespace flysplit {
 
+namespace row_lanes {
+// Four lanes of doubles, and of 64-bit masks and codes (GCC's and Clang's vector types).
+using Doubles = double __attribute__((vector_size(32)));
+using Words = std::uint64_t __attribute__((vector_size(32)));
+constexpr std::size_t kLanes = 4;
+}  // namespace row_lanes
+
 class RowTests {
   public:
-    RowTests() = default;
-    // columns_ points into the vectors: moved with them, not copied.
-    RowTests(const RowTests&) = delete;
-    RowTests& operator=(const RowTests&) = delete;
-    RowTests(RowTests&&) = default;
-    RowTests& operator=(RowTests&&) = default;
-
     // One column's settings; infinities and zero masks for the tests it does not run.
     struct Settings {
         double gross_fail_low, gross_fail_high, gross_suspect_low, gross_suspect_high;
@@ -54,83 +56,72 @@ class RowTests {
         const double* x;
         const std::uint64_t* sentinel;
     };
-    // The next row.
+    // The next row. `done` has room for code_room() codes.
     void step(Cells row, std::uint64_t* done, Join join);
+    std::size_t code_room() const { return blocks_.size() * row_lanes::kLanes; }
     // Whether a column runs one of the tests. Without, begin_sentinel() takes a row a column
     // at a time, alongside the copying of its flags (a netCDF run without tests).
     bool any_test() const { return any_test_; }
-    // The state of the pending row, for a row taken a column at a time when no column
-    // runs a test (begin_sentinel()).
-    struct Pending {
-        double* value;
-        std::uint64_t *held, *before_held, *code;
-    };
-    Pending pending() { return {value_.data(), held_.data(), before_held_.data(), code_.data()}; }
     // All ones when a cell holds a value (no sentinel, not empty), else zero.
     static std::uint64_t held_mask(std::uint64_t sentinel, double x) {
         return 0 - static_cast<std::uint64_t>((sentinel == 0) & (x == x));
     }
-    // Column k of a row begun when no column runs a test (its code: held or which sentinel).
-    static void begin_sentinel(const Pending& p, std::size_t k, double x, std::uint8_t sentinel,
-                               bool joined) {
+    // Column k of a row begun when no column runs a test (its code: held or which sentinel);
+    // returns the code of the row before, now complete: no spike test is evaluated.
+    std::uint64_t begin_sentinel(std::size_t k, double x, std::uint8_t sentinel, bool joined) {
+        Block& b = block(k);
+        const std::size_t i = lane(k);
         const std::uint64_t held = held_mask(sentinel, x);
+        const std::uint64_t done = b.code[i];
         // No spike or rate test reads the row before's value.
-        p.before_held[k] = joined ? p.held[k] : 0;
-        p.held[k] = held;
-        p.value[k] = x;
-        p.code[k] = empty_code(sentinel) & ~held;
+        b.before_held[i] = joined ? b.held[i] : 0;
+        b.held[i] = held;
+        b.value[i] = x;
+        b.code[i] = empty_code(sentinel) & ~held;
+        return done;
     }
-    // The pending row's codes when no row follows: no spike test is evaluated.
-    const std::uint64_t* pending_codes() const { return code_.data(); }
+    // The pending row's codes when no row follows (no spike test is evaluated), one a
+    // column into `out`.
+    void pending_codes(std::uint64_t* out) const;
 
     // The pending row of column k: its value, and the row before's.
-    double value(std::size_t k) const { return value_[k]; }
-    double before(std::size_t k) const { return before_[k]; }
+    double value(std::size_t k) const { return block(k).value[lane(k)]; }
+    double before(std::size_t k) const { return block(k).before[lane(k)]; }
     // Which columns' flat-line states take the pending row's value (held, joined to a held
-    // value not apart from it): bit k % 64 of words[k / 64] for column k, one word per 64
-    // columns (flat_words()). Then the result of each that does.
-    std::size_t flat_words() const { return (value_.size() + 63) / 64; }
-    void flat_taking(std::uint64_t* words) const;
+    // value not apart from it): bit k % 64 of word k / 64 for column k, flat_words() words,
+    // set by step(). Then the result of each that does.
+    std::size_t flat_words() const { return taking_.size(); }
+    const std::uint64_t* flat_taking() const { return taking_.data(); }
     void set_flat(std::size_t k, Result r) {
-        code_[k] = (code_[k] & ~std::uint64_t{code_of(QcTest::flat_line, Result::fail)}) |
-                   code_of(QcTest::flat_line, r);
+        Block& b = block(k);
+        const std::size_t i = lane(k);  // a lane is no reference
+        b.code[i] = (b.code[i] & ~std::uint64_t{code_of(QcTest::flat_line, Result::fail)}) |
+                    code_of(QcTest::flat_line, r);
     }
 
-    // The arrays of the state and settings, apart: none overlaps another, which lets the
-    // row step's loop take several columns at once. Set by add().
-    struct Columns {
-        const double* __restrict gross_fail_low;
-        const double* __restrict gross_fail_high;
-        const double* __restrict gross_suspect_low;
-        const double* __restrict gross_suspect_high;
-        const double* __restrict spike_suspect;
-        const double* __restrict spike_fail;
-        const double* __restrict rate_suspect;
-        const double* __restrict flat_reach;
-        const std::uint64_t* __restrict gross_mask;
-        const std::uint64_t* __restrict spike_mask;
-        const std::uint64_t* __restrict rate_mask;
-        const std::uint64_t* __restrict flat_good;
-        const std::uint64_t* __restrict flat_steps;
-        double* __restrict value;
-        double* __restrict before;
-        std::uint64_t* __restrict held;
-        std::uint64_t* __restrict before_held;
-        std::uint64_t* __restrict code;
-        std::uint64_t* __restrict flat_step;
+    // Four columns: their settings, then the state of the pending row: its value, the value
+    // of the row before it, masks (all ones: so) of held and before-held, and its code, its
+    // spike test not yet in. Aligned for AVX whatever the build's own vectors: every field
+    // is 32 bytes.
+    struct alignas(32) Block {
+        row_lanes::Doubles gross_fail_low, gross_fail_high, gross_suspect_low, gross_suspect_high,
+            spike_suspect, spike_fail, rate_suspect, flat_reach;
+        // flat_bit: the column's bit in its word of flat_taking() when its state takes values.
+        row_lanes::Words gross_mask, spike_mask, rate_mask, flat_good, flat_bit;
+        row_lanes::Doubles value, before;
+        row_lanes::Words held, before_held, code;
     };
 
   private:
-    std::vector<double> gross_fail_low_, gross_fail_high_, gross_suspect_low_, gross_suspect_high_,
-        spike_suspect_, spike_fail_, rate_suspect_, flat_reach_;
-    std::vector<std::uint64_t> gross_mask_, spike_mask_, rate_mask_, flat_good_, flat_steps_;
+    Block& block(std::size_t k) { return blocks_[k / row_lanes::kLanes]; }
+    const Block& block(std::size_t k) const { return blocks_[k / row_lanes::kLanes]; }
+    static std::size_t lane(std::size_t k) { return k % row_lanes::kLanes; }
+
+    std::vector<Block> blocks_;
+    std::size_t columns_ = 0;
+    std::vector<std::uint64_t> taking_;  // a bit a column, 64 columns a word
     bool any_test_ = false;
     bool any_flat_ = false;  // a column runs the flat line
-    // The pending row's value, the value of the row before it, masks (all ones: so) of held
-    // and before-held, and its code, its spike test not yet in.
-    std::vector<double> value_, before_;
-    std::vector<std::uint64_t> held_, before_held_, code_, flat_step_;
-    Columns columns_{};
 };
 
 }  // namespace flysplit
