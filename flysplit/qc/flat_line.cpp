@@ -15,7 +15,7 @@ void SuffixQueue::grow() {
 }
 
 FlatLineState::FlatLineState(double tolerance, double suspect_seconds, double fail_seconds)
-    : tolerance_(tolerance), suspect_(suspect_seconds), fail_(fail_seconds), reach_(2 * tolerance) {
+    : suspect_(suspect_seconds), fail_(fail_seconds), tolerance_(tolerance), reach_(2 * tolerance) {
     horizon_ = std::isfinite(fail_) ? fail_ : suspect_;
 }
 
@@ -56,11 +56,11 @@ std::size_t prefix(SuffixQueue& q, Before before) {
 bool FlatLineState::search_chunk(double x, double low, double high, double t) {
     double lo = x, hi = x;
     for (std::size_t k = chunk_size_; k-- > 0;) {
-        const double v = chunk_value_[k];
+        const double v = chunk_[k].value;
         if (v > high || v < low) {
             blocked_ = true;
             blocker_ = v;
-            start_ = k + 1 < chunk_size_ ? chunk_time_[k + 1] : t;  // the row after it
+            start_ = k + 1 < chunk_size_ ? chunk_[k + 1].time : t;  // the row after it
             lo_ = lo;
             hi_ = hi;
             return true;
@@ -140,14 +140,16 @@ void FlatLineState::fold(double after) {
     const std::size_t n = chunk_size_;
     if (n == 0) return;
     std::array<double, kChunk> afters;
-    for (std::size_t k = 0; k + 1 < n; ++k) afters[k] = chunk_time_[k + 1];
+    std::array<double, kChunk> values;
+    for (std::size_t k = 0; k < n; ++k) values[k] = chunk_[k].value;
+    for (std::size_t k = 0; k + 1 < n; ++k) afters[k] = chunk_[k + 1].time;
     afters[n - 1] = after;
-    const double high = fold_into(above_, chunk_value_, afters, n, chunk_row_,
-                                  [](double a, double b) { return a > b; });
-    const double low = fold_into(below_, chunk_value_, afters, n, chunk_row_,
-                                 [](double a, double b) { return a < b; });
+    const double high =
+        fold_into(above_, values, afters, n, chunk_row_, [](double a, double b) { return a > b; });
+    const double low =
+        fold_into(below_, values, afters, n, chunk_row_, [](double a, double b) { return a < b; });
     forget_far_from(chunk_row_, low, high);
-    const double now = chunk_time_[n - 1];
+    const double now = chunk_[n - 1].time;
     while (!above_.empty() && now - above_.front().after > horizon_) above_.pop_front();
     while (!below_.empty() && now - below_.front().after > horizon_) below_.pop_front();
     chunk_row_ += n;

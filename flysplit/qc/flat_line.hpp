@@ -77,7 +77,7 @@ T flat_reach_of(T reach, T magnitude) {
     return reach + (2.0 * magnitude + 4.0 * reach) * kFlatReachMargin;
 }
 
-class FlatLineState {
+class alignas(64) FlatLineState {
   public:
     // Thresholds in seconds; a missing one is infinite.
     FlatLineState(double tolerance, double suspect_seconds, double fail_seconds);
@@ -147,8 +147,7 @@ class FlatLineState {
     }
     // x at time t joins the chunk as the latest row.
     void push(double x, double t) {
-        chunk_value_[chunk_size_] = x;
-        chunk_time_[chunk_size_] = t;
+        chunk_[chunk_size_] = {x, t};
         ++chunk_size_;
         previous_ = x;
     }
@@ -156,23 +155,30 @@ class FlatLineState {
     void fold(double after);
     void forget_far_from(std::uint64_t first, double low, double high);
 
-    double tolerance_, suspect_, fail_;
+    // What a value of a run takes, in the first cache line: a row's states are many, and
+    // each that takes a value should cost one line and its chunk's row.
+    double previous_ = 0.0;
+    // The span of the previous value: its start, bounds of its values, and its blocker.
+    double start_ = 0.0;
+    double suspect_, fail_;
+    std::uint32_t chunk_size_ = 0;  // rows in the chunk
+    bool blocked_ = false;          // false: the span starts at the run's start
+    double lo_ = 0.0, hi_ = 0.0;
+    double blocker_ = 0.0;
+    // Then what a value that begins a run or needs a search takes, next to each other.
+    double tolerance_;
     double reach_;    // twice the tolerance
     double horizon_;  // the longest finite threshold; past it a span's length is moot
     double run_start_ = 0.0;
-    // The span of the previous value: its start, bounds of its values, and its blocker.
-    double start_ = 0.0;
-    double lo_ = 0.0, hi_ = 0.0;
-    bool blocked_ = false;  // false: the span starts at the run's start
-    double blocker_ = 0.0;
-    double previous_ = 0.0;
     // Rows not yet in the queues, from row chunk_row_ on; while a run goes on, the latest
     // row is among them.
-    std::array<double, kChunk> chunk_value_{}, chunk_time_{};
-    std::size_t chunk_size_ = 0;
     std::uint64_t chunk_row_ = 0;
     SuffixQueue above_;  // suffix maxima: values falling from front to back
     SuffixQueue below_;  // suffix minima: values rising from front to back
+    struct Held {
+        double value, time;
+    };
+    std::array<Held, kChunk> chunk_{};
 };
 
 }  // namespace flysplit
