@@ -65,7 +65,7 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
                                   .offset = f.offset,
                                   .bytes = table,
                                   .table = table->data(),
-                                  .histogram = &histogram_[columns_.size() * kFlagCodes]});
+                                  .histogram = &histogram_[columns_.size()]});
         tests_.add(RowTests::Settings{
             .gross_fail_low = fail.low,
             .gross_fail_high = fail.high,
@@ -156,7 +156,7 @@ void ArrayFlagger::sentinels_alone(std::span<const double> cells,
             k, cells[c.cell], sentinel.empty() ? 0 : sentinel[c.cell], joined);
         if (ready) {
             std::memcpy(out + c.offset, c.table[code].data(), sizeof(FlagBytes::Bytes));
-            ++c.histogram[code];
+            ++c.histogram[code * n];
         }
     }
 }
@@ -170,7 +170,7 @@ void ArrayFlagger::emit(const std::uint64_t* codes) {
     for (std::size_t k = 0; k < n; ++k) {
         const Column& c = columns[k];
         std::memcpy(out + c.offset, c.table[codes[k]].data(), sizeof(FlagBytes::Bytes));
-        ++c.histogram[codes[k]];
+        ++c.histogram[codes[k] * n];
     }
 }
 
@@ -200,7 +200,7 @@ const std::vector<FlagCounts>& ArrayFlagger::counts() const {
         const FlagBytes& bytes = *columns_[k].bytes;
         FlagCounts& n = counts_[k];
         for (std::size_t code = 0; code < kFlagCodes; ++code) {
-            const std::uint64_t rows = histogram_[k * kFlagCodes + code];
+            const std::uint64_t rows = histogram_[code * columns_.size() + k];
             if (rows == 0) continue;
             const FlagBytes::Bytes& b = bytes[static_cast<FlagCode>(code)];
             n.aggregate[flag_index(static_cast<Flag>(b[0]))] += rows;

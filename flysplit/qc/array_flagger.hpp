@@ -58,7 +58,7 @@ class ArrayFlagger {
         std::size_t cell = 0, offset = 0;
         const FlagBytes* bytes = nullptr;
         const FlagBytes::Bytes* table = nullptr;  // bytes->data()
-        std::uint64_t* histogram = nullptr;       // kFlagCodes cells
+        std::uint64_t* histogram = nullptr;       // its cell of code 0 (histogram_)
     };
 
     RowTests::Cells gather(std::span<const double> cells, std::span<const std::uint8_t> sentinel);
@@ -89,8 +89,9 @@ class ArrayFlagger {
     // The columns whose states took the value of the row before the pending row, a bit a
     // column (RowTests::flat_taking()).
     std::vector<std::uint64_t> took_;
-    std::vector<std::uint64_t> histogram_;  // per column, kFlagCodes cells
-    std::vector<std::uint8_t> ready_;       // the ready row's flags, and room for a copy's tail
+    // Per code, a cell per column: the columns' cells of the usual codes share cache lines.
+    std::vector<std::uint64_t> histogram_;
+    std::vector<std::uint8_t> ready_;  // the ready row's flags, and room for a copy's tail
     bool has_pending_ = false;
     double pending_time_ = 0.0;
     mutable std::vector<FlagCounts> counts_;
