@@ -67,35 +67,48 @@ Series random_series(std::mt19937_64& random, std::size_t columns) {
     return out;
 }
 
+// `trials` random arrays of `columns` columns, the last without tests of its own (its
+// sentinel flags alone), each against the direct computation.
+void check_random_arrays(std::size_t columns, int trials, std::uint64_t seed) {
+    std::mt19937_64 random(seed);
+    for (int trial = 0; trial < trials; ++trial) {
+        std::vector<Settings> settings;
+        std::string names, tests;
+        for (std::size_t c = 0; c < columns; ++c) {
+            const std::string name = columns <= 26 ? std::string(1, static_cast<char>('a' + c))
+                                                   : "c" + std::to_string(c);
+            names += (c == 0 ? "\"" : ", \"") + name + "\"";
+            settings.push_back(random_settings(random));
+            if (c + 1 < columns) tests += name + " = " + tests_text(settings.back()) + "\n";
+        }
+        const bool gaps = random() % 2 == 0;
+        const std::string text = "[1]\ncolumns = [" + names +
+                                 "]\nsentinels = [-6999, 6999, 7999]\n[1.qc]\n" +
+                                 (gaps ? "max_gap_seconds = 3\n" : "") + tests;
+        const Series s = random_series(random, columns);
+        const FlagPlan plan = plan_flags(parse_layout(text, "t.toml", ".").arrays.at(0));
+        ASSERT_EQ(plan.columns.size(), columns);
+        const std::optional<Difference> d =
+            first_difference(plan, settings, s, gaps ? std::optional<double>(3.0) : std::nullopt);
+        ASSERT_FALSE(d) << columns << " columns, trial " << trial << ", row " << d->row
+                        << ", column " << plan.columns[d->column].name << ": "
+                        << ::testing::PrintToString(d->got) << " for "
+                        << ::testing::PrintToString(d->expected) << "; "
+                        << tests_text(settings[d->column]);
+    }
+}
+
 }  // namespace
 
 TEST(FlysplitQcFlags, EveryFlagMatchesTheTestsLookedUpDirectly) {
-    std::mt19937_64 random(2024);
-    constexpr std::size_t kColumns = 4;
-    for (int trial = 0; trial < 300; ++trial) {
-        std::vector<Settings> settings;
-        std::string text =
-            "[1]\ncolumns = [\"a\", \"b\", \"c\", \"d\"]\n"
-            "sentinels = [-6999, 6999, 7999]\n[1.qc]\n";
-        const bool gaps = random() % 2 == 0;
-        if (gaps) text += "max_gap_seconds = 3\n";
-        for (std::size_t c = 0; c < kColumns; ++c) {
-            settings.push_back(random_settings(random));
-            // Column d has no tests of its own: its sentinel flags alone.
-            if (c + 1 < kColumns)
-                text += std::string(1, static_cast<char>('a' + c)) + " = " +
-                        tests_text(settings.back()) + "\n";
-        }
-        const Series s = random_series(random, kColumns);
-        const FlagPlan plan = plan_flags(parse_layout(text, "t.toml", ".").arrays.at(0));
-        ASSERT_EQ(plan.columns.size(), kColumns);
-        const std::optional<Difference> d =
-            first_difference(plan, settings, s, gaps ? std::optional<double>(3.0) : std::nullopt);
-        ASSERT_FALSE(d) << "trial " << trial << ", row " << d->row << ", column "
-                        << plan.columns[d->column].name << ": " << ::testing::PrintToString(d->got)
-                        << " for " << ::testing::PrintToString(d->expected) << "; "
-                        << tests_text(settings[d->column]);
-    }
+    check_random_arrays(4, 300, 2024);
+}
+
+// The row step takes columns four at a time and the flat line's columns 64 to a word: a
+// last group part full, and more than one word.
+TEST(FlysplitQcFlags, WideArraysMatchTheTestsLookedUpDirectly) {
+    check_random_arrays(7, 60, 7);
+    check_random_arrays(70, 6, 70);
 }
 
 namespace {
