@@ -169,8 +169,9 @@ void ArrayFlagger::emit(const std::uint64_t* codes) {
     const std::size_t n = columns_.size();
     for (std::size_t k = 0; k < n; ++k) {
         const Column& c = columns[k];
-        std::memcpy(out + c.offset, c.table[codes[k]].data(), sizeof(FlagBytes::Bytes));
-        ++c.histogram[codes[k] * n];
+        const std::uint64_t code = codes[k];  // read once: the copy below may alias it
+        std::memcpy(out + c.offset, c.table[code].data(), sizeof(FlagBytes::Bytes));
+        ++c.histogram[code * n];
     }
 }
 
