@@ -1,6 +1,10 @@
 // Vectors pass between this file's inlined helpers only, never across a call that another
-// build could make: GCC's note that their passing changed with AVX does not apply.
-#if defined(__GNUC__) && !defined(__clang__)
+// build could make: the compilers' note that their passing changed with AVX does not apply.
+#if defined(__clang__)
+#if __has_warning("-Wpsabi")
+#pragma clang diagnostic ignored "-Wpsabi"
+#endif
+#elif defined(__GNUC__)
 #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
