@@ -32,6 +32,7 @@ FlagCode mask_of(const FlaggedColumn& f, QcTest t) {
 
 ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
     : plan_(plan),
+      flat_index_(plan.columns.size()),
       histogram_(plan.columns.size() * kFlagCodes),
       ready_(plan.width + sizeof(FlagBytes::Bytes)) {
     columns_.reserve(plan_.columns.size());
@@ -52,7 +53,6 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
             flat_reach = state.reach();
             flat_steps = state.keeps();
             if (flat_steps) {
-                flat_index_.resize(columns_.size() + 1);
                 flat_index_[columns_.size()] = flat_.size();
                 flat_.push_back(std::move(state));
             }
@@ -84,7 +84,6 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
     x_.resize(columns_.size());
     s_.resize(columns_.size());
     zeros_.resize(columns_.size());
-    flat_index_.resize(columns_.size());
     took_.resize(tests_.flat_words());
     for (std::size_t k = 0; k < columns_.size(); ++k) {
         cells_in_order_ = cells_in_order_ && columns_[k].cell == k;

@@ -75,7 +75,7 @@ struct JoinMasks {
     double seconds;
 };
 
-// The same in every lane, held in registers across a row's blocks.
+// The same in every lane, set once a row.
 struct JoinLanes {
     Words done, joined, rate_ok, flat_ok, timed;
     Doubles seconds;
@@ -136,7 +136,7 @@ template <bool kFlat>
                                                std::uint64_t* done, const JoinMasks& masks,
                                                std::uint64_t* taking) {
     constexpr std::size_t kBlocksAWord = 64 / kLanes;
-    // Local: no store into a block can change them.
+    // Local: a store into a block cannot change them.
     const JoinLanes j{.done = masks.done - Words{},
                       .joined = masks.joined - Words{},
                       .rate_ok = masks.rate_ok - Words{},
