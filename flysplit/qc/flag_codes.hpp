@@ -23,14 +23,6 @@ constexpr FlagCode kMissingCode = 256;    // an empty cell or the first sentinel
 constexpr FlagCode kOverRangeCode = 257;  // another sentinel: 2, and 4 for the sentinel test
 constexpr std::size_t kFlagCodes = 258;
 
-// The code of a row without a value, by its sentinel (0: an empty cell): an empty cell or
-// the first sentinel is missing, the other sentinels over range. Without a branch: it runs
-// on several columns at once.
-static_assert(kOverRangeCode == kMissingCode + 1);
-constexpr std::uint64_t empty_code(std::uint64_t sentinel) {
-    return kMissingCode + static_cast<std::uint64_t>(sentinel >= 2);
-}
-
 constexpr unsigned code_shift(QcTest t) {
     return 2 * static_cast<unsigned>(t);
 }

@@ -20,6 +20,7 @@
 namespace flysplit {
 
 using row_lanes::Doubles;
+using row_lanes::holds;
 using row_lanes::kLanes;
 using row_lanes::Words;
 
@@ -28,12 +29,6 @@ namespace {
 // The tests' results as Result values (0 unknown, 1 good, 2 suspect, 3 fail) by arithmetic,
 // not branches: values of a noisy column pass or fail at random, and four columns are
 // taken at once. A comparison of lanes gives all ones where it holds: subtracting it adds 1.
-
-// All ones in the lanes where a comparison holds.
-template <class Compared>
-[[gnu::always_inline]] inline Words holds(Compared c) {
-    return std::bit_cast<Words>(c);
-}
 
 [[gnu::always_inline]] inline Doubles magnitude(Doubles d) {
     constexpr std::uint64_t kNoSign = ~(std::uint64_t{1} << 63);
@@ -65,20 +60,19 @@ template <class Compared>
     return 0 - holds(rate == rate) - holds(rate > b.rate_suspect);
 }
 
-constexpr std::uint64_t mask(bool b) {
-    return 0 - static_cast<std::uint64_t>(b);
-}
-
-// A row's masks (all ones: so).
-struct JoinMasks {
-    std::uint64_t done, joined, rate_ok, flat_ok, timed;
-    double seconds;
-};
-
-// The same in every lane, set once a row.
+// How a row stands to the pending row (RowTests::Join) as masks (all ones: so), the same in
+// every lane.
 struct JoinLanes {
     Words done, joined, rate_ok, flat_ok, timed;
     Doubles seconds;
+
+    explicit JoinLanes(const RowTests::Join& join)
+        : done(Words{} + holds(join.ready)),
+          joined(Words{} + holds(join.joined)),
+          rate_ok(Words{} + holds(join.joined && join.rate_ok)),
+          flat_ok(Words{} + holds(join.joined && join.flat_ok && join.timed)),
+          timed(Words{} + holds(join.timed)),
+          seconds(Doubles{} + join.seconds) {}
 };
 
 // Where the processor has AVX2 the loop runs on four columns at once; the default version
@@ -95,7 +89,7 @@ struct JoinLanes {
 template <bool kFlat>
 [[gnu::always_inline]] inline Words step_block(RowTests::Block& b, const Doubles& v, const Words& s,
                                                std::uint64_t* done, const JoinLanes& j) {
-    const Words held = holds(s == 0) & holds(v == v);
+    const Words held = row_lanes::held_mask(s, v);
     // The pending row, completed by its spike test.
     const Words evaluated = b.held & b.before_held & j.joined & held;
     const Words spiked = spike(b.before, b.value, v, b);
@@ -118,9 +112,7 @@ template <bool kFlat>
         const Words near = ~holds(magnitude(v - p) > flat_reach_of(b.flat_reach, magnitude(p)));
         taking = held & before_held & j.flat_ok & b.flat_bit & near;
     }
-    // An empty cell or the first sentinel is missing, the others over range (empty_code()).
-    const Words empty = kMissingCode - holds(s >= 2);
-    b.code = (tests & held) | (empty & ~held);
+    b.code = (tests & held) | (row_lanes::empty_code(s) & ~held);
     return taking;
 }
 
@@ -133,16 +125,10 @@ template <bool kFlat>
 template <bool kFlat>
 [[gnu::always_inline]] inline void step_blocks(RowTests::Block* blocks, std::size_t n,
                                                const double* x, const std::uint64_t* sentinel,
-                                               std::uint64_t* done, const JoinMasks& masks,
+                                               std::uint64_t* done, const RowTests::Join& join,
                                                std::uint64_t* taking) {
     constexpr std::size_t kBlocksAWord = 64 / kLanes;
-    // Local: a store into a block cannot change them.
-    const JoinLanes j{.done = masks.done - Words{},
-                      .joined = masks.joined - Words{},
-                      .rate_ok = masks.rate_ok - Words{},
-                      .flat_ok = masks.flat_ok - Words{},
-                      .timed = masks.timed - Words{},
-                      .seconds = masks.seconds - Doubles{}};
+    const JoinLanes j(join);  // local: a store into a block cannot change it
     const std::size_t whole = n / kLanes;
     Words word{};
     for (std::size_t b = 0; b < whole; ++b) {
@@ -171,13 +157,14 @@ template <bool kFlat>
 
 FLYSPLIT_AVX2_CLONES void step_columns(RowTests::Block* blocks, std::size_t n, const double* x,
                                        const std::uint64_t* sentinel, std::uint64_t* done,
-                                       const JoinMasks& j, std::uint64_t* taking) {
-    step_blocks<true>(blocks, n, x, sentinel, done, j, taking);
+                                       const RowTests::Join& join, std::uint64_t* taking) {
+    step_blocks<true>(blocks, n, x, sentinel, done, join, taking);
 }
 FLYSPLIT_AVX2_CLONES void step_columns_without_flat(RowTests::Block* blocks, std::size_t n,
                                                     const double* x, const std::uint64_t* sentinel,
-                                                    std::uint64_t* done, const JoinMasks& j) {
-    step_blocks<false>(blocks, n, x, sentinel, done, j, nullptr);
+                                                    std::uint64_t* done,
+                                                    const RowTests::Join& join) {
+    step_blocks<false>(blocks, n, x, sentinel, done, join, nullptr);
 }
 
 }  // namespace
@@ -211,17 +198,10 @@ void RowTests::add(const Settings& s) {
 }
 
 void RowTests::step(Cells row, std::uint64_t* done, Join join) {
-    const bool joined = join.joined;
-    const JoinMasks j{.done = mask(join.ready),
-                      .joined = mask(joined),
-                      .rate_ok = mask(joined && join.rate_ok),
-                      .flat_ok = mask(joined && join.flat_ok && join.timed),
-                      .timed = mask(join.timed),
-                      .seconds = join.seconds};
     if (any_flat_) {
-        step_columns(blocks_.data(), columns_, row.x, row.sentinel, done, j, taking_.data());
+        step_columns(blocks_.data(), columns_, row.x, row.sentinel, done, join, taking_.data());
     } else {
-        step_columns_without_flat(blocks_.data(), columns_, row.x, row.sentinel, done, j);
+        step_columns_without_flat(blocks_.data(), columns_, row.x, row.sentinel, done, join);
     }
 }
 

@@ -13,6 +13,7 @@
 // its own. The state's result then replaces it (set_flat()).
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,6 +27,30 @@ namespace row_lanes {
 using Doubles = double __attribute__((vector_size(32)));
 using Words = std::uint64_t __attribute__((vector_size(32)));
 constexpr std::size_t kLanes = 4;
+
+// All ones where a comparison holds, of one column or of lanes (whose comparison gives all
+// ones already).
+inline std::uint64_t holds(bool b) {
+    return 0 - static_cast<std::uint64_t>(b);
+}
+template <class Compared>
+Words holds(Compared lanes) {
+    return std::bit_cast<Words>(lanes);
+}
+
+// A cell's rules, for one column or for lanes, without a branch. All ones when it holds a
+// value (no sentinel, not empty), else zero:
+template <class Sentinel, class Value>
+auto held_mask(Sentinel sentinel, Value x) {
+    return holds(sentinel == 0) & holds(x == x);
+}
+// and the code of a cell without a value, by its sentinel (0: an empty cell): an empty cell
+// or the first sentinel is missing, the other sentinels over range.
+static_assert(kOverRangeCode == kMissingCode + 1);
+template <class Sentinel>
+auto empty_code(Sentinel sentinel) {
+    return kMissingCode - holds(sentinel >= 2);
+}
 }  // namespace row_lanes
 
 class RowTests {
@@ -62,22 +87,18 @@ class RowTests {
     // Whether a column runs one of the tests. Without, begin_sentinel() takes a row a column
     // at a time, alongside the copying of its flags (a netCDF run without tests).
     bool any_test() const { return any_test_; }
-    // All ones when a cell holds a value (no sentinel, not empty), else zero.
-    static std::uint64_t held_mask(std::uint64_t sentinel, double x) {
-        return 0 - static_cast<std::uint64_t>((sentinel == 0) & (x == x));
-    }
     // Column k of a row begun when no column runs a test (its code: held or which sentinel);
     // returns the code of the row before, now complete: no spike test is evaluated.
     std::uint64_t begin_sentinel(std::size_t k, double x, std::uint8_t sentinel, bool joined) {
         Block& b = block(k);
         const std::size_t i = lane(k);
-        const std::uint64_t held = held_mask(sentinel, x);
+        const std::uint64_t held = row_lanes::held_mask(sentinel, x);
         const std::uint64_t done = b.code[i];
         // No spike or rate test reads the row before's value.
         b.before_held[i] = joined ? b.held[i] : 0;
         b.held[i] = held;
         b.value[i] = x;
-        b.code[i] = empty_code(sentinel) & ~held;
+        b.code[i] = row_lanes::empty_code(sentinel) & ~held;
         return done;
     }
     // The pending row's codes when no row follows (no spike test is evaluated), one a

@@ -35,24 +35,23 @@ CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std
         std::string& out = files_.back()->buffer();
         out += "time";
         kinds_.emplace_back();
+        const std::vector<Column> columns = columns_of(a);
         Flagged& flagged = flagged_.emplace_back();
+        flagged.after.resize(columns.size(), 0);
         for (const FlaggedColumn& c : plan_flags(a).columns) {
             if (!c.layout_tests) continue;
-            flagged.cells.push_back(c.cell);
+            flagged.after[c.cell] = 1;
             flagged.offsets.push_back(static_cast<std::uint32_t>(c.offset));
         }
         // One more: a row of numbers marks a slot after every cell.
-        flagged.slots.resize(flagged.cells.size() + 1);
-        std::size_t next_flagged = 0;
-        const std::vector<Column> columns = columns_of(a);
+        flagged.slots.resize(flagged.offsets.size() + 1);
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const Column& c = columns[i];
             out += ',';
             append_csv_field(out, c.name);
-            if (next_flagged < flagged.cells.size() && flagged.cells[next_flagged] == i) {
+            if (flagged.after[i] != 0) {
                 out += ',';
                 append_csv_field(out, c.name + "_qc");
-                ++next_flagged;
             }
             const auto v = static_cast<std::size_t>(c.position - 1);
             kinds_.back().push_back(c.kind == Column::value && v < a.column_meta.size()
@@ -60,8 +59,6 @@ CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std
                                         : ColumnMeta::Kind::number);
         }
         out += "\r\n";
-        flagged.after.resize(columns.size(), 0);
-        for (std::size_t cell : flagged.cells) flagged.after[cell] = 1;
         plain_.push_back(
             std::all_of(kinds_.back().begin(), kinds_.back().end(),
                         [](ColumnMeta::Kind k) { return k == ColumnMeta::Kind::number; }));
@@ -94,7 +91,9 @@ char* copy_short(char* out, std::string_view t) {
 }  // namespace
 
 void CsvWriter::row(const Row& r) {
-    Flagged* qc = flagged_[r.array].cells.empty() ? nullptr : &flagged_[r.array];
+    Flagged* qc = flagged_[r.array].offsets.empty() ? nullptr : &flagged_[r.array];
+    // Cells past the header's columns have no _qc column.
+    if (qc != nullptr && qc->after.size() < r.cells.size()) qc->after.resize(r.cells.size(), 0);
     if (!r.texts.empty() && plain_[r.array] == 0) {
         if (qc != nullptr) {
             row_flagged(r);
@@ -105,7 +104,7 @@ void CsvWriter::row(const Row& r) {
     }
     if (qc != nullptr) hold(r.array);
     const std::size_t longest =
-        kIsoMax + r.cells.size() * 33 + 2 + (qc != nullptr ? 2 * qc->cells.size() : 0);
+        kIsoMax + r.cells.size() * 33 + 2 + (qc != nullptr ? 2 * qc->offsets.size() : 0);
     if (row_room_.size() < longest) row_room_.resize(longest);
     char* const start = row_room_.data();
     char* const end = plain_row(r, start, qc);
@@ -169,7 +168,6 @@ char* CsvWriter::plain_row(const Row& r, char* const start, Flagged* qc) {
             p = cells.write(p, i);
         }
     } else {
-        if (qc->after.size() < cells.count) qc->after.resize(cells.count, 0);
         const std::uint8_t* const after = qc->after.data();
         std::uint32_t* const slots = qc->slots.data();
         std::size_t next = 0;
@@ -231,7 +229,7 @@ void CsvWriter::row_flagged(const Row& r) {
     for (std::size_t i = 0; i < r.cells.size(); ++i) {
         out += ',';
         append_cell(out, r, i);
-        if (next < h.cells.size() && h.cells[next] == i) {
+        if (h.after[i] != 0) {
             out += ",?";
             h.slots[next++] = static_cast<std::uint32_t>(out.size() - 1 - h.row_start);
         }
@@ -255,7 +253,7 @@ CsvWriter::Flagged& CsvWriter::hold(std::size_t array) {
 
 void CsvWriter::flags(const RowFlags& f) {
     Flagged& h = flagged_[f.array];
-    if (h.cells.empty()) return;
+    if (h.offsets.empty()) return;
     if (!h.holding) {
         throw Failure(kRunFailure, files_[f.array]->path() + ": flags came for no row");
     }

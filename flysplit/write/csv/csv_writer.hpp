@@ -39,9 +39,9 @@ class CsvWriter : public RowSink {
     // A flagged array's columns with a _qc column, and its row waiting for its flags: the
     // last in the file's buffer, which is not flushed meanwhile.
     struct Flagged {
-        std::vector<std::size_t> cells;      // the cells followed by a _qc column, in order
-        std::vector<std::uint8_t> after;     // per cell: 1 when a _qc column follows it
-        std::vector<std::uint32_t> offsets;  // each one's aggregate flag among a row's flags
+        std::vector<std::uint8_t> after;  // per cell: 1 when a _qc column follows it
+        // Per such cell, in order: its aggregate flag's place among a row's flags.
+        std::vector<std::uint32_t> offsets;
         // The row's flag placeholders ('?'), from the row's start in the buffer; room for one
         // per cell, `placed` of them set.
         std::vector<std::uint32_t> slots;
@@ -61,7 +61,7 @@ class CsvWriter : public RowSink {
     std::vector<std::vector<ColumnMeta::Kind>> kinds_;
     // Per array: every column holds numbers (the rows take the plain path).
     std::vector<char> plain_;
-    std::vector<Flagged> flagged_;  // per array; no cells: written as it comes
+    std::vector<Flagged> flagged_;  // per array; no offsets: written as it comes
     IsoFormatter iso_;
     // Room for a plain row at its longest, written here and appended to the file's buffer:
     // growing the buffer by the longest row would fill that room on every row.
