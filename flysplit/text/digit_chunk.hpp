@@ -10,11 +10,6 @@
 
 namespace flysplit {
 
-struct DigitChunk {
-    int count = 0;            // leading digits, 0 to 8
-    std::uint64_t value = 0;  // the number they make
-};
-
 namespace chunk_detail {
 
 inline constexpr std::uint64_t kZeros = 0x3030303030303030ULL;  // eight '0'
@@ -64,20 +59,39 @@ inline std::uint64_t bytes_equal(std::uint64_t w, char c) {
 
 }  // namespace chunk_detail
 
+// The digits that lead eight characters, not yet read as a number: how many (0 to 8), and
+// the characters less '0', the first in the lowest byte.
+//   "12.62,20" -> 2 digits, value() 12     ".5,3" -> 0 digits, value() 0
+struct DigitChunk {
+    int count = 0;
+    std::uint64_t x = 0;
+
+    // The digits moved to the top, zeros (the number's leading zeros) below them.
+    std::uint64_t top() const { return count == 0 ? 0 : x << (8 * (8 - count)); }
+    // The number they make .
+    std::uint64_t value() const { return chunk_detail::eight_digits(top()); }
+    // Whether any of them is not 0.
+    bool any_nonzero() const { return top() != 0; }
+};
+
+// The digits that lead the eight characters at p.
+inline DigitChunk digit_chunk(const char* p) {
+    using namespace chunk_detail;
+    const std::uint64_t x = load8(p) - kZeros;
+    return {leading_digits(x), x};
+}
+
+// The number that the digits of `a` and then those of `b` make, when they are at most eight
+// (and b's fewer than eight): both in one ladder.
+//   "12" then "625" -> 12625
+inline std::uint64_t joined_value(const DigitChunk& a, const DigitChunk& b) {
+    return chunk_detail::eight_digits((a.top() >> (8 * b.count)) | b.top());
+}
+
 // How many digits lead the eight characters at p (0 to 8), without their number.
 inline int count_digit_chunk(const char* p) {
     using namespace chunk_detail;
     return leading_digits(load8(p) - kZeros);
-}
-
-// How many digits lead the eight characters at p, and in place of their number 1 when any
-// of them is not 0, else 0.
-inline DigitChunk scan_digit_chunk(const char* p) {
-    using namespace chunk_detail;
-    const std::uint64_t x = load8(p) - kZeros;
-    const int count = leading_digits(x);
-    if (count == 0) return {};
-    return {count, (x << (8 * (8 - count))) != 0 ? 1U : 0U};
 }
 
 // The length of a plain number (a sign or none, digits with at most one point, a digit among
@@ -103,16 +117,6 @@ inline int plain_before_comma(const char* p) {
     const bool plain = (digits | points | signs) == in && (signs & ~std::uint64_t{0x80}) == 0 &&
                        (points & (points - 1)) == 0 && digits != 0;
     return plain ? n : 0;
-}
-
-// The digits that lead the eight characters at p.
-inline DigitChunk read_digit_chunk(const char* p) {
-    using namespace chunk_detail;
-    const std::uint64_t x = load8(p) - kZeros;
-    const int count = leading_digits(x);
-    if (count == 0) return {};
-    // The digits moved to the top, zeros (leading zeros of the number) below them.
-    return {count, eight_digits(x << (8 * (8 - count)))};
 }
 
 }  // namespace flysplit

@@ -107,23 +107,28 @@ inline void set_text_parts(Number& n, const char* p, const char* stop, const cha
     if (readable_end - p < kChunkRoom) return read_number_general(p, end, n);
     const bool negative = *p == '-';
     const char* const int_begin = p + (negative ? 1 : 0);
-    const DigitChunk whole = read_digit_chunk(int_begin);
+    const DigitChunk whole = digit_chunk(int_begin);
     if (whole.count == 8) return read_number_general(p, end, n);
     const char* q = int_begin + whole.count;
     const bool point = *q == '.';
     DigitChunk fraction;
     if (point) {
-        fraction = value_wanted ? read_digit_chunk(q + 1) : scan_digit_chunk(q + 1);
+        fraction = digit_chunk(q + 1);
         q += 1 + fraction.count;
     }
     if (fraction.count == 8 || whole.count + fraction.count == 0 || *q == 'e' || *q == 'E') {
         return read_number_general(p, end, n);
     }
-    const bool zero = whole.value == 0 && fraction.value == 0;
+    bool zero = false;
     if (value_wanted) {
-        const std::uint64_t m = whole.value * kPow10Int[fraction.count] + fraction.value;
-        // Exact operands, so one correctly rounded division; none for an integer (IDs, words).
-        double v = static_cast<double>(m);
+        // The usual value has at most eight digits: one ladder reads them all.
+        const std::uint64_t m = whole.count + fraction.count <= 8
+                                    ? joined_value(whole, fraction)
+                                    : whole.value() * kPow10Int[fraction.count] + fraction.value();
+        zero = m == 0;
+        // Exact operands (m < 2^53), so one correctly rounded division; none for an integer
+        // (IDs, words).
+        double v = static_cast<double>(static_cast<std::int64_t>(m));
         if (fraction.count != 0) v /= kPow10[fraction.count];
         // The sign by its bit, not a branch: signs in a column of small values come at random.
         n.value = std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) |
@@ -133,12 +138,14 @@ inline void set_text_parts(Number& n, const char* p, const char* stop, const cha
         n.exp10 = zero ? 0 : -fraction.count;
         n.pending = false;
     } else {
+        const std::uint64_t whole_value = whole.value();
+        zero = whole_value == 0 && !fraction.any_nonzero();
         n.value = std::numeric_limits<double>::quiet_NaN();
         n.decimal = false;
         n.digits = 0;
         n.exp10 = 0;
         n.pending = true;
-        n.whole = static_cast<std::uint32_t>(whole.value);
+        n.whole = static_cast<std::uint32_t>(whole_value);
     }
     set_text_parts(n, p, q, int_begin, whole.count, fraction.count, point, zero);
     return q;
