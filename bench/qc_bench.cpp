@@ -84,9 +84,11 @@ void run(benchmark::State& state, const std::string& tests) {
         for (std::size_t i = 0; i < kRows; ++i) {
             const std::span<const double> cells(&r.values[i * kColumns], kColumns);
             const std::span<const std::uint8_t> s(&r.sentinel[i * kColumns], kColumns);
-            if (f.push(static_cast<double>(i), cells, s)) sum += f.flags()[0];
+            const std::size_t ready = f.push(static_cast<double>(i), cells, s);
+            for (std::size_t r = 0; r < ready; ++r) sum += f.flags(r)[0];
         }
-        if (f.finish()) sum += f.flags()[0];
+        const std::size_t ready = f.finish();
+        for (std::size_t r = 0; r < ready; ++r) sum += f.flags(r)[0];
         benchmark::DoNotOptimize(sum);
         benchmark::DoNotOptimize(f.counts().data());
     }

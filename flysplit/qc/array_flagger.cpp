@@ -1,9 +1,11 @@
 #include "flysplit/qc/array_flagger.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace flysplit {
 
@@ -28,169 +30,188 @@ FlagCode mask_of(const FlaggedColumn& f, QcTest t) {
     return f.runs(t) ? code_of(t, Result::fail) : 0;
 }
 
+// A column's settings for the block tests; `flat` its flat-line state when it runs the test.
+ColumnSettings settings_of(const FlaggedColumn& f, const FlatLineState* flat) {
+    const ColumnTests& s = f.settings;
+    const GrossRangeTest gross = s.gross_range.value_or(GrossRangeTest{});
+    const Bounds fail = gross.fail.value_or(Bounds{-kInf, kInf});
+    const Bounds suspect = gross.suspect.value_or(Bounds{-kInf, kInf});
+    const SpikeTest spike = s.spike.value_or(SpikeTest{});
+    return ColumnSettings{
+        .gross_fail_low = fail.low,
+        .gross_fail_high = fail.high,
+        .gross_suspect_low = suspect.low,
+        .gross_suspect_high = suspect.high,
+        .spike_suspect = spike.suspect.value_or(kInf),
+        .spike_fail = spike.fail.value_or(kInf),
+        .rate_suspect = s.rate_of_change ? s.rate_of_change->suspect : kInf,
+        .flat_reach = flat != nullptr ? flat->reach() : 0.0,
+        .gross_mask = mask_of(f, QcTest::gross_range),
+        .spike_mask = mask_of(f, QcTest::spike),
+        .rate_mask = mask_of(f, QcTest::rate_of_change),
+        .flat_good = flat != nullptr ? code_of(QcTest::flat_line, Result::good) : FlagCode{0},
+        .flat_steps = flat != nullptr && flat->keeps()};
+}
+
 }  // namespace
 
 ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
     : plan_(plan),
-      flat_index_(plan.columns.size()),
-      histogram_(plan.columns.size() * kFlagCodes),
-      ready_(plan.width + sizeof(FlagBytes::Bytes)) {
+      stride_(plan.width + sizeof(FlagBytes::Bytes)),
+      width_((plan.columns.size() + 3) / 4 * 4),
+      x_(width_ * BlockRows::kSlots, kEmptyCell),
+      codes_(width_ * BlockRows::kSlots, kMissingCode),
+      taking_(width_, 0),
+      took_(plan.columns.size(), 0),
+      histogram_(plan.columns.size() * kFlagCodes, 0),
+      ready_(BlockRows::kRows * stride_) {
     columns_.reserve(plan_.columns.size());
+    // The columns point at their states: room for every one at once.
+    flat_.reserve(static_cast<std::size_t>(
+        std::count_if(plan_.columns.begin(), plan_.columns.end(),
+                      [](const FlaggedColumn& f) { return f.runs(QcTest::flat_line); })));
     for (const FlaggedColumn& f : plan_.columns) {
         const FlagBytes* table = nullptr;
         for (const auto& t : tables_) {
             if (t->tests() == f.tests) table = t.get();
         }
         if (table == nullptr) table = tables_.emplace_back(new FlagBytes(f.tests)).get();
-        const ColumnTests& s = f.settings;
-        const bool flat_runs = f.runs(QcTest::flat_line);
-        double flat_reach = 0.0;
-        bool flat_steps = false;
-        if (flat_runs) {
-            const FlatLineTest flat = *s.flat_line;
-            FlatLineState state(flat.tolerance, flat.suspect_seconds.value_or(kInf),
-                                flat.fail_seconds.value_or(kInf));
-            flat_reach = state.reach();
-            flat_steps = state.keeps();
-            if (flat_steps) {
-                flat_index_[columns_.size()] = flat_.size();
-                flat_.push_back(std::move(state));
-            }
+        std::optional<FlatLineState> flat;
+        if (f.runs(QcTest::flat_line)) {
+            const FlatLineTest& t = *f.settings.flat_line;
+            flat.emplace(t.tolerance, t.suspect_seconds.value_or(kInf),
+                         t.fail_seconds.value_or(kInf));
         }
-        const GrossRangeTest gross = s.gross_range.value_or(GrossRangeTest{});
-        const Bounds fail = gross.fail.value_or(Bounds{-kInf, kInf});
-        const Bounds suspect = gross.suspect.value_or(Bounds{-kInf, kInf});
-        const SpikeTest spike = s.spike.value_or(SpikeTest{});
-        columns_.push_back(Column{.cell = f.cell,
-                                  .offset = f.offset,
-                                  .bytes = table,
-                                  .table = table->data(),
-                                  .histogram = &histogram_[columns_.size()]});
-        tests_.add(RowTests::Settings{
-            .gross_fail_low = fail.low,
-            .gross_fail_high = fail.high,
-            .gross_suspect_low = suspect.low,
-            .gross_suspect_high = suspect.high,
-            .spike_suspect = spike.suspect.value_or(kInf),
-            .spike_fail = spike.fail.value_or(kInf),
-            .rate_suspect = s.rate_of_change ? s.rate_of_change->suspect : kInf,
-            .flat_reach = flat_reach,
-            .gross_mask = mask_of(f, QcTest::gross_range),
-            .spike_mask = mask_of(f, QcTest::spike),
-            .rate_mask = mask_of(f, QcTest::rate_of_change),
-            .flat_good = flat_runs ? code_of(QcTest::flat_line, Result::good) : FlagCode{0},
-            .flat_steps = flat_steps ? ~std::uint64_t{0} : 0});
+        settings_.push_back(settings_of(f, flat ? &*flat : nullptr));
+        cells_in_order_ = cells_in_order_ && f.cell == cells_.size();
+        cells_.push_back(static_cast<std::uint32_t>(f.cell));
+        columns_.push_back(Column{
+            .cell = f.cell,
+            .offset = f.offset,
+            .bytes = table,
+            .table = table->data(),
+            .histogram = &histogram_[columns_.size() * kFlagCodes],
+            // Only a state that keeps rows is kept.
+            .flat = flat && flat->keeps() ? &flat_.emplace_back(std::move(*flat)) : nullptr});
     }
-    x_.resize(columns_.size());
-    s_.resize(columns_.size());
-    zeros_.resize(columns_.size());
-    took_.resize(tests_.flat_words());
-    for (std::size_t k = 0; k < columns_.size(); ++k) {
-        cells_in_order_ = cells_in_order_ && columns_[k].cell == k;
-    }
-    done_.resize(tests_.code_room());
+    settings_.resize(width_, ColumnSettings{});  // lanes past the last column: no test
 }
 
-bool ArrayFlagger::push(double time, std::span<const double> cells,
-                        std::span<const std::uint8_t> sentinel) {
-    const double seconds = time - pending_time_;
+std::size_t ArrayFlagger::push(double time, std::span<const double> cells,
+                               std::span<const std::uint8_t> sentinel) {
+    take_row(time, cells, sentinel);
+    if (filled_ <= BlockRows::kRows) return 0;
+    run(BlockRows::kRows);
+    // The block's last row is the row before the next block, whose first row came.
+    constexpr std::size_t kLast = BlockRows::kRows, kAfter = kLast + 1;
+    const auto keep = [](auto& slots) {
+        slots[0] = slots[kLast];
+        slots[1] = slots[kAfter];
+    };
+    keep(rows_.time);
+    keep(rows_.seconds);
+    keep(rows_.joined);
+    keep(rows_.rate_ok);
+    keep(rows_.flat_ok);
+    keep(rows_.timed);
+    std::memcpy(row_cells(0), row_cells(kLast), 2 * width_ * sizeof(double));
+    filled_ = 1;
+    return BlockRows::kRows;
+}
+
+std::size_t ArrayFlagger::finish() {
+    const std::size_t m = filled_;
+    has_last_ = false;
+    filled_ = 0;
+    if (m == 0) return 0;
+    rows_.joined[m + 1] = 0;  // no row after the last: its spike test is not evaluated
+    run(m);
+    std::fill(took_.begin(), took_.end(), 0);
+    return m;
+}
+
+// The row into the block's next slot, with how it stands to the row before.
+void ArrayFlagger::take_row(double time, std::span<const double> cells,
+                            std::span<const std::uint8_t> sentinel) {
+    const std::size_t j = ++filled_;
+    const double seconds = time - last_time_;
     const std::optional<double>& gap = plan_.max_gap_seconds;
-    const bool joined = has_pending_ && (!gap || (seconds >= 0 && seconds <= *gap));
-    const bool ready = has_pending_;
-    if (tests_.any_test()) {
-        tests_.step(gather(cells, sentinel), done_.data(),
-                    RowTests::Join{.ready = ready,
-                                   .joined = joined,
-                                   .rate_ok = seconds > 0,
-                                   .flat_ok = seconds >= 0,
-                                   .timed = !std::isnan(time),
-                                   .seconds = seconds});
-        if (ready) emit(done_.data());
-        if (!flat_.empty()) flat_lines(time);
+    const bool joined = has_last_ && (!gap || (seconds >= 0 && seconds <= *gap));
+    const bool timed = !std::isnan(time);
+    rows_.time[j] = time;
+    rows_.seconds[j] = seconds;
+    rows_.joined[j] = BlockRows::mask(joined);
+    rows_.rate_ok[j] = BlockRows::mask(joined && seconds > 0);
+    rows_.flat_ok[j] = BlockRows::mask(joined && seconds >= 0 && timed);
+    rows_.timed[j] = BlockRows::mask(timed);
+    has_last_ = true;
+    last_time_ = time;
+    double* const xs = row_cells(j);
+    const double* const values = cells.data();
+    const std::size_t n = cells_.size();
+    if (!none_set(sentinel)) {
+        for (std::size_t k = 0; k < n; ++k) {
+            const std::uint32_t c = cells_[k];
+            xs[k] = block_cell(values[c], sentinel[c]);
+        }
+    } else if (cells_in_order_ && cells.size() == n) {
+        take_cells(xs, values, n);
     } else {
-        sentinels_alone(cells, sentinel, ready, joined);
-    }
-    has_pending_ = true;
-    pending_time_ = time;
-    return ready;
-}
-
-bool ArrayFlagger::finish() {
-    if (!has_pending_) return false;
-    tests_.pending_codes(done_.data());
-    emit(done_.data());
-    has_pending_ = false;
-    return true;
-}
-
-// The row's cells and sentinels in the order of the columns: as they come when the columns
-// are the row's cells in order, else gathered. Without sentinels, zeros.
-RowTests::Cells ArrayFlagger::gather(std::span<const double> cells,
-                                     std::span<const std::uint8_t> sentinel) {
-    const Column* const columns = columns_.data();
-    const std::size_t n = columns_.size();
-    const bool in_order = cells_in_order_ && cells.size() == n;
-    double* const x = x_.data();
-    if (!in_order) {
-        for (std::size_t k = 0; k < n; ++k) x[k] = cells[columns[k].cell];
-    }
-    const double* const xs = in_order ? cells.data() : x;
-    if (none_set(sentinel)) return {xs, zeros_.data()};
-    std::uint64_t* const s = s_.data();
-    for (std::size_t k = 0; k < n; ++k) s[k] = sentinel[columns[k].cell];
-    return {xs, s};
-}
-
-// A row when no column runs a test (their sentinel test alone, as in a netCDF run without
-// tests), a column at a time: each one's pending code goes out as its row begins.
-void ArrayFlagger::sentinels_alone(std::span<const double> cells,
-                                   std::span<const std::uint8_t> sentinel, bool ready,
-                                   bool joined) {
-    std::uint8_t* const out = ready_.data();
-    const Column* const columns = columns_.data();
-    const std::size_t n = columns_.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const Column& c = columns[k];
-        const std::uint64_t code = tests_.begin_sentinel(
-            k, cells[c.cell], sentinel.empty() ? 0 : sentinel[c.cell], joined);
-        if (ready) {
-            std::memcpy(out + c.offset, c.table[code].data(), sizeof(FlagBytes::Bytes));
-            ++c.histogram[code * n];
-        }
+        const std::uint32_t* const cell = cells_.data();
+        for (std::size_t k = 0; k < n; ++k) xs[k] = block_cell(values[cell[k]], 0);
     }
 }
 
-// Local copies of the pointers and the count: a store of flag bytes could alias the
-// vectors' own otherwise.
-void ArrayFlagger::emit(const std::uint64_t* codes) {
-    std::uint8_t* const out = ready_.data();
-    const Column* const columns = columns_.data();
-    const std::size_t n = columns_.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const Column& c = columns[k];
-        const std::uint64_t code = codes[k];  // read once: the copy below may alias it
-        std::memcpy(out + c.offset, c.table[code].data(), sizeof(FlagBytes::Bytes));
-        ++c.histogram[code * n];
+// A group of four columns at a time down the block's rows, then a column at a time: its
+// flat line, then its flags into each ready row.
+void ArrayFlagger::run(std::size_t m) {
+    for (std::size_t g = 0; g < width_; g += 4) {
+        test_group(settings_.data() + g, rows_, x_.data() + g, width_, m, codes_.data() + g,
+                   taking_.data() + g);
+    }
+    for (std::size_t k = 0; k < columns_.size(); ++k) {
+        if (columns_[k].flat != nullptr) flat_lines(k, taking_[k], m);
+        emit(k, m);
     }
 }
 
-// The flat-line test of the row just begun, for the values its column's state must take
-// (the others are good, or not evaluated). A value taken after one that was not begins
-// the state's run at that one, the row before's. The columns come as bits: noisy values
-// take their value or not at random, and a loop over the set bits has no branch on that.
-void ArrayFlagger::flat_lines(double time) {
-    const std::uint64_t* const words = tests_.flat_taking();
-    for (std::size_t w = 0; w < took_.size(); ++w) {
-        const std::uint64_t taking = words[w];
-        const std::size_t first = 64 * w;
-        for (std::uint64_t b = taking & ~took_[w]; b != 0; b &= b - 1) {
-            const std::size_t k = first + static_cast<std::size_t>(std::countr_zero(b));
-            flat_[flat_index_[k]].begin(tests_.before(k), pending_time_);
-        }
-        for (std::uint64_t b = taking; b != 0; b &= b - 1) {
-            take_flat(first + static_cast<std::size_t>(std::countr_zero(b)), time);
-        }
-        took_[w] = taking;
+// The flat-line test of column k's rows whose state must take their value (bit i - 1 for
+// row i; the others are good, or not evaluated). A row taken after one that was not begins
+// the state's run at that one. The rows come as bits: noisy values take their value or not
+// at random, and a loop over the set bits has no branch on that.
+void ArrayFlagger::flat_lines(std::size_t k, std::uint64_t taking, std::size_t m) {
+    FlatLineState& state = *columns_[k].flat;
+    const std::size_t w = width_;
+    const double* const xs = x_.data() + k;  // row i's: xs[i * w]
+    const double* const times = rows_.time.data();
+    std::uint64_t* const codes = codes_.data() + k;
+    const std::uint64_t begins = taking & ~((taking << 1) | took_[k]);
+    constexpr auto kFlatBits = std::uint64_t{code_of(QcTest::flat_line, Result::fail)};
+    for (std::uint64_t b = taking; b != 0; b &= b - 1) {
+        const auto bit = static_cast<std::size_t>(std::countr_zero(b));
+        const std::size_t i = bit + 1;
+        if (((begins >> bit) & 1) != 0) state.begin(xs[(i - 1) * w], times[i - 1]);
+        const Result r = state.next(xs[i * w], times[i]);
+        codes[i * w] = (codes[i * w] & ~kFlatBits) | code_of(QcTest::flat_line, r);
+    }
+    took_[k] = static_cast<std::uint8_t>((taking >> (m - 1)) & 1);
+}
+
+// Column k's flag bytes into ready rows 0 to m - 1, and its counts. Each copy is 8 bytes,
+// past the column's own: the columns go in the order of their flags, and a row has room
+// past its last.
+void ArrayFlagger::emit(std::size_t k, std::size_t m) {
+    const Column& c = columns_[k];
+    const std::size_t w = width_;
+    const std::uint64_t* codes = codes_.data() + w + k;  // row 1's
+    const FlagBytes::Bytes* const table = c.table;
+    std::uint64_t* const histogram = c.histogram;
+    const std::size_t stride = stride_;
+    std::uint8_t* out = ready_.data() + c.offset;
+    for (std::size_t i = 1; i <= m; ++i, out += stride, codes += w) {
+        const std::uint64_t code = *codes;  // read once: the copy below may alias it
+        std::memcpy(out, table[code].data(), sizeof(FlagBytes::Bytes));
+        ++histogram[code];
     }
 }
 
@@ -200,7 +221,7 @@ const std::vector<FlagCounts>& ArrayFlagger::counts() const {
         const FlagBytes& bytes = *columns_[k].bytes;
         FlagCounts& n = counts_[k];
         for (std::size_t code = 0; code < kFlagCodes; ++code) {
-            const std::uint64_t rows = histogram_[code * columns_.size() + k];
+            const std::uint64_t rows = histogram_[k * kFlagCodes + code];
             if (rows == 0) continue;
             const FlagBytes::Bytes& b = bytes[static_cast<FlagCode>(code)];
             n.aggregate[flag_index(static_cast<Flag>(b[0]))] += rows;

@@ -1,15 +1,15 @@
 // The quality flags of one array's values, fed its rows in order, in one pass and bounded
-// memory. The spike test needs the next value, so a row's flags are ready one row late:
-// push() readies the previous row's, finish() the last row's.
+// memory. The rows are tested in blocks (block_tests.hpp): a block's flags are ready when
+// the row after it comes (the spike test needs the next value), so that push() readies up
+// to BlockRows::kRows rows at a time, the earliest first, and finish() the rest.
 //
 //   FlagPlan plan = plan_flags(array);
 //   ArrayFlagger f(plan);
-//   for each row: if (f.push(t, cells, sentinel)) write(previous row, f.flags());
-//   if (f.finish()) write(last row, f.flags());
+//   for each row: for (i < f.push(t, cells, sentinel)) write(a row held back, f.flags(i));
+//   for (i < f.finish()) write(a row held back, f.flags(i));
 //
-// A row's range, spike and rate tests run on all its columns at once (row_tests.hpp), each
-// column's into a code (flag_codes.hpp); the code gives the row's flag bytes in one copy and
-// its counts in one histogram cell.
+// Each column's code a row (flag_codes.hpp) gives the row's flag bytes in one copy and its
+// counts in one histogram cell.
 #pragma once
 
 #include <array>
@@ -18,10 +18,10 @@
 #include <span>
 #include <vector>
 
+#include "flysplit/qc/block_tests.hpp"
 #include "flysplit/qc/flag_codes.hpp"
 #include "flysplit/qc/flag_plan.hpp"
 #include "flysplit/qc/flat_line.hpp"
-#include "flysplit/qc/row_tests.hpp"
 
 namespace flysplit {
 
@@ -40,60 +40,69 @@ class ArrayFlagger {
     ArrayFlagger(ArrayFlagger&&) = default;
     ArrayFlagger& operator=(ArrayFlagger&&) = default;
 
+    // At most this many rows pushed wait for their flags when the next comes.
+    static constexpr std::size_t kHeldRows = BlockRows::kRows;
+
     // The next row: its time in seconds since 1970 (NaN: none), its cells and, empty or one
     // per cell, which of the array's sentinels each was (0: none; 1: missing; 2 on: over
-    // range), as a Row carries them. True when the previous row's flags are ready.
-    bool push(double time, std::span<const double> cells, std::span<const std::uint8_t> sentinel);
-    // No row follows: true when the last row's flags are ready.
-    bool finish();
-    // The ready row's flags, plan().width bytes laid out as the plan says.
-    std::span<const std::uint8_t> flags() const { return {ready_.data(), plan_.width}; }
+    // range), as a Row carries them. Returns how many of the rows before it are ready now:
+    // 0, or a block's.
+    std::size_t push(double time, std::span<const double> cells,
+                     std::span<const std::uint8_t> sentinel);
+    // No row follows: returns how many rows are ready, every row not yet.
+    std::size_t finish();
+    // Ready row i (from the earliest) of the last push() or finish(): plan().width bytes
+    // laid out as the plan says.
+    std::span<const std::uint8_t> flags(std::size_t i) const {
+        return {ready_.data() + i * stride_, plan_.width};
+    }
     const FlagPlan& plan() const { return plan_; }
     // Per flagged column, the rows flagged so far.
     const std::vector<FlagCounts>& counts() const;
 
   private:
-    // Where a column's flags go, and its histogram.
+    // Where a column's flags go, its histogram, and its flat-line state.
     struct Column {
         std::size_t cell = 0, offset = 0;
         const FlagBytes* bytes = nullptr;
         const FlagBytes::Bytes* table = nullptr;  // bytes->data()
         std::uint64_t* histogram = nullptr;       // its cell of code 0 (histogram_)
+        FlatLineState* flat = nullptr;            // when its state takes values (in flat_)
     };
 
-    RowTests::Cells gather(std::span<const double> cells, std::span<const std::uint8_t> sentinel);
-    void sentinels_alone(std::span<const double> cells, std::span<const std::uint8_t> sentinel,
-                         bool ready, bool joined);
-    // The codes of the pending row into its flag bytes and counts.
-    void emit(const std::uint64_t* codes);
-    void flat_lines(double time);
-    // Column k's flat-line state takes the pending row's value.
-    void take_flat(std::size_t k, double time) {
-        tests_.set_flat(k, flat_[flat_index_[k]].next(tests_.value(k), time));
-    }
+    void take_row(double time, std::span<const double> cells,
+                  std::span<const std::uint8_t> sentinel);
+    // Tests rows 1 to m of the block and makes their flags ready.
+    void run(std::size_t m);
+    void flat_lines(std::size_t k, std::uint64_t taking, std::size_t m);
+    void emit(std::size_t k, std::size_t m);
+    double* row_cells(std::size_t slot) { return x_.data() + slot * width_; }
 
     FlagPlan plan_;
+    std::size_t stride_;  // a ready row's flags, and room past them for a copy's tail
     std::vector<std::unique_ptr<FlagBytes>> tables_;  // one per set of tests
     std::vector<Column> columns_;
-    RowTests tests_;
-    // A row's cells and sentinels in the order of columns_ (when they are not the row's own,
-    // cells_in_order_), no sentinels, and the pending row's codes.
-    bool cells_in_order_ = true;
-    std::vector<double> x_;
-    std::vector<std::uint64_t> s_, zeros_;
-    std::vector<std::uint64_t> done_;
     // The states of the columns with the flat-line test whose spans can be too long, apart
-    // (they are large), and per column its state's index in flat_.
+    // (they are large).
     std::vector<FlatLineState> flat_;
-    std::vector<std::size_t> flat_index_;
-    // The columns whose states took the value of the row before the pending row, a bit a
-    // column (RowTests::flat_taking()).
-    std::vector<std::uint64_t> took_;
-    // Per code, a cell per column: the columns' cells of the usual codes share cache lines.
+    std::vector<std::uint32_t> cells_;  // per column, its cell in a row
+    bool cells_in_order_ = true;        // the columns are a row's cells
+    // The block: its rows, and by slot a row of cells (block_cell()) and codes, width_ of
+    // each: the columns, and lanes past them to a whole group of four.
+    std::size_t width_;
+    std::vector<ColumnSettings> settings_;  // width_
+    BlockRows rows_{};
+    std::vector<double> x_;
+    std::vector<std::uint64_t> codes_;
+    std::vector<std::uint64_t> taking_;  // per column, its rows whose states take their value
+    std::size_t filled_ = 0;             // rows in the block's slots from 1 on
+    bool has_last_ = false;              // a row came before (since the start, or a finish)
+    double last_time_ = 0.0;
+    // Per column, whether its state took the value of the row before the block.
+    std::vector<std::uint8_t> took_;
+    // Per column, a cell per code.
     std::vector<std::uint64_t> histogram_;
-    std::vector<std::uint8_t> ready_;  // the ready row's flags, and room for a copy's tail
-    bool has_pending_ = false;
-    double pending_time_ = 0.0;
+    std::vector<std::uint8_t> ready_;  // the ready rows' flags, a stride apart
     mutable std::vector<FlagCounts> counts_;
 };
 

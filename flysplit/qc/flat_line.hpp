@@ -68,13 +68,15 @@ class SuffixQueue {
 // How far a value must be from x to be apart from it, for a tolerance of reach / 2: no
 // value is then within the tolerance of both. With room for the rounding of x - tolerance
 // and x + tolerance (a margin far above it and far below any tolerance's), taking the
-// value's magnitude as at most |x| + reach (a value farther is apart anyway). Infinite
-// for an infinite x: infinities are never apart.
-// `magnitude` is |x|; T a double, or a vector of them (several columns at once).
+// value's magnitude as at most |x| + reach (a value farther is apart anyway): reach +
+// (2 |x| + 4 reach) margin, as base + slope |x|. Infinite for an infinite x: infinities are
+// never apart.
 constexpr double kFlatReachMargin = 0x1p-40;
-template <class T>
-T flat_reach_of(T reach, T magnitude) {
-    return reach + (2.0 * magnitude + 4.0 * reach) * kFlatReachMargin;
+struct FlatReach {
+    double base, slope;
+};
+constexpr FlatReach flat_reach_of(double reach) {
+    return {reach + 4.0 * reach * kFlatReachMargin, 2.0 * kFlatReachMargin};
 }
 
 class alignas(64) FlatLineState {

@@ -1,6 +1,8 @@
 #include "flysplit/write/flagging.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <limits>
 
 namespace flysplit {
@@ -8,8 +10,10 @@ namespace flysplit {
 struct Flagging::Array {
     explicit Array(const FlagPlan& plan) : flagger(plan) {}
     ArrayFlagger flagger;
-    std::uint64_t rows = 0;       // rows pushed
-    std::uint64_t held_line = 0;  // the input line of the row whose flags come next
+    std::uint64_t rows = 0;  // rows pushed
+    // The input lines of the rows whose flags have not come, by row index.
+    static constexpr std::size_t kLines = std::bit_ceil(ArrayFlagger::kHeldRows + 1);
+    std::array<std::uint64_t, kLines> lines{};
 };
 
 Flagging::Flagging(const Layout& layout, RowSink& next) : layout_(layout), next_(next) {
@@ -29,10 +33,13 @@ Flagging::Flagging(const Layout& layout, RowSink& next) : layout_(layout), next_
 
 Flagging::~Flagging() = default;
 
-// The flags of the held row: the last row pushed before the one coming in, or at finish the
-// last of all; either way the rows counted so far end with it.
-void Flagging::ready(Array& a, std::size_t array) {
-    next_.flags(RowFlags{array, a.rows - 1, a.held_line, a.flagger.flags()});
+// The flags of the `ready` rows that the flagger readied: the last rows pushed (before the
+// one coming in, or at finish the last of all), the earliest first.
+void Flagging::ready(Array& a, std::size_t array, std::size_t ready) {
+    for (std::size_t i = 0; i < ready; ++i) {
+        const std::uint64_t index = a.rows - ready + i;
+        next_.flags(RowFlags{array, index, a.lines[index % Array::kLines], a.flagger.flags(i)});
+    }
 }
 
 void Flagging::row(const Row& r) {
@@ -42,8 +49,8 @@ void Flagging::row(const Row& r) {
         const double time = r.time == nullptr
                                 ? std::numeric_limits<double>::quiet_NaN()
                                 : static_cast<double>(r.time->whole) + r.time->fraction();
-        if (a->flagger.push(time, r.cells, r.sentinel)) ready(*a, r.array);
-        a->held_line = r.line;
+        ready(*a, r.array, a->flagger.push(time, r.cells, r.sentinel));
+        a->lines[a->rows % Array::kLines] = r.line;
         ++a->rows;
     }
     next_.row(r);
@@ -52,7 +59,7 @@ void Flagging::row(const Row& r) {
 void Flagging::finish() {
     for (std::size_t i = 0; i < arrays_.size(); ++i) {
         Array* a = arrays_[i].get();
-        if (a != nullptr && a->flagger.finish()) ready(*a, i);
+        if (a != nullptr) ready(*a, i, a->flagger.finish());
     }
     next_.finish();
 }

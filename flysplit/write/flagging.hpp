@@ -1,16 +1,17 @@
 // The quality flags of a run: a RowSink in front of the writers that hands each row on at
-// once and feeds it to its array's flagger; when a row's flags are ready (one row late: the
-// spike test needs the next value) the writers get them, before the next row of the array,
-// so that a writer holding a row for its flags holds one at most. finish() gives each
-// array's last row its flags before the writers finish.
+// once and feeds it to its array's flagger. Rows are flagged in blocks (a spike test needs
+// the next value): when a block's flags are ready, the writers get them, in row order,
+// before the next row of the array, so that a writer holding rows for their flags holds
+// ArrayFlagger::kHeldRows at most. finish() gives each array's last rows their flags
+// before the writers finish.
 //
 // An array is flagged when the layout tests a column of it, or when it has over-range
 // sentinels and a writer writes their flags (the netCDF file): a CSV table has no column for
 // sentinel flags, and a run without tests then reads no more than it writes.
 //
-//   array 101 tested, rows r0 r1 r2 in:  row(r0)  row(r1) -> flags(r0), row(r1)
-//                                        row(r2) -> flags(r1), row(r2)
-//                                        finish() -> flags(r2), writers' finish()
+//   array 101 tested, blocks of 64 rows:  row(r0) ... row(r63)
+//                                         row(r64) -> flags(r0) ... flags(r63), row(r64)
+//                                         finish() -> flags(r64) ..., writers' finish()
 #pragma once
 
 #include <memory>
@@ -47,7 +48,7 @@ class Flagging : public RowSink {
 
   private:
     struct Array;
-    void ready(Array& a, std::size_t array);
+    void ready(Array& a, std::size_t array, std::size_t ready);
 
     const Layout& layout_;
     RowSink& next_;

@@ -48,8 +48,8 @@ struct LogRecord {
 };
 
 // The quality flags of one row, laid out by its array's flag plan (qc/flag_plan.hpp): given
-// one row late (a spike test needs the next value), in the order of the array's rows, the
-// last row's before finish().
+// late, a block of rows at a time (a spike test needs the next value; write/flagging.hpp), in
+// the order of the array's rows, the last rows' before finish().
 struct RowFlags {
     std::size_t array = 0;
     std::uint64_t index = 0;  // the row's place among its array's rows, from 0

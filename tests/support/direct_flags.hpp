@@ -179,17 +179,20 @@ inline std::optional<Difference> first_difference(const flysplit::FlagPlan& plan
     std::vector<std::uint8_t> sentinel(columns);
     std::size_t row = 0;
     std::optional<Difference> found;
-    auto check = [&](bool ready) {
-        if (!ready || found) return;
-        for (std::size_t c = 0; c < columns && !found; ++c) {
-            const FlaggedColumn& col = plan.columns[c];
-            std::vector<std::uint8_t> expected =
-                direct_bytes(Direct{s, c, gap}, row, col, settings[c]);
-            std::vector<std::uint8_t> got(f.flags().begin() + col.offset,
-                                          f.flags().begin() + col.offset + expected.size());
-            if (got != expected) found = Difference{row, c, std::move(got), std::move(expected)};
+    auto check = [&](std::size_t ready) {
+        for (std::size_t i = 0; i < ready && !found; ++i, ++row) {
+            const auto flags = f.flags(i);
+            for (std::size_t c = 0; c < columns && !found; ++c) {
+                const FlaggedColumn& col = plan.columns[c];
+                std::vector<std::uint8_t> expected =
+                    direct_bytes(Direct{s, c, gap}, row, col, settings[c]);
+                std::vector<std::uint8_t> got(flags.begin() + col.offset,
+                                              flags.begin() + col.offset + expected.size());
+                if (got != expected) {
+                    found = Difference{row, c, std::move(got), std::move(expected)};
+                }
+            }
         }
-        ++row;
     };
     for (std::size_t i = 0; i < s.rows.size() && !found; ++i) {
         for (std::size_t c = 0; c < columns; ++c) {

@@ -8,6 +8,7 @@
 
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/columns.hpp"
+#include "flysplit/qc/array_flagger.hpp"
 #include "flysplit/qc/flag_plan.hpp"
 #include "flysplit/text/decimal_text.hpp"
 #include "flysplit/text/shortest.hpp"
@@ -43,8 +44,9 @@ CsvWriter::CsvWriter(const Layout& layout, const std::string& out_dir, const std
             flagged.after[c.cell] = 1;
             flagged.offsets.push_back(static_cast<std::uint32_t>(c.offset));
         }
-        // One more: a row of numbers marks a slot after every cell.
-        flagged.slots.resize(flagged.offsets.size() + 1);
+        flagged.starts.resize(ArrayFlagger::kHeldRows);
+        flagged.placed.resize(ArrayFlagger::kHeldRows);
+        flagged.slots.resize(ArrayFlagger::kHeldRows * flagged.room());
         for (std::size_t i = 0; i < columns.size(); ++i) {
             const Column& c = columns[i];
             out += ',';
@@ -102,17 +104,17 @@ void CsvWriter::row(const Row& r) {
         }
         return;
     }
-    if (qc != nullptr) hold(r.array);
+    const std::size_t held = qc != nullptr ? hold(r.array) : 0;
     const std::size_t longest =
         kIsoMax + r.cells.size() * 33 + 2 + (qc != nullptr ? 2 * qc->offsets.size() : 0);
     if (row_room_.size() < longest) row_room_.resize(longest);
     char* const start = row_room_.data();
-    char* const end = plain_row(r, start, qc);
+    char* const end = plain_row(r, start, qc, held);
     const auto length = static_cast<std::size_t>(end - start);
     AtomicFile& f = *files_[r.array];
     if (qc != nullptr) {
         // The row waits in the buffer, unflushed, for its flags.
-        qc->row_start = f.buffer().size();
+        qc->starts[held] = f.buffer().size();
         f.buffer().append(start, length);
         return;
     }
@@ -156,9 +158,9 @@ struct PlainCells {
 }  // namespace
 
 // A row of numbers written at `p` (room for it at its longest): the fast path. With `qc`,
-// each of its cells is followed by ",?", the place of its flag from `start` kept in
-// qc->slots.
-char* CsvWriter::plain_row(const Row& r, char* const start, Flagged* qc) {
+// each of its cells is followed by ",?", the place of its flag from `start` kept among the
+// slots of waiting row `held`.
+char* CsvWriter::plain_row(const Row& r, char* const start, Flagged* qc, std::size_t held) {
     char* p = start;
     if (r.time != nullptr) p += iso_.format(*r.time, p);
     const PlainCells cells(r);
@@ -169,7 +171,7 @@ char* CsvWriter::plain_row(const Row& r, char* const start, Flagged* qc) {
         }
     } else {
         const std::uint8_t* const after = qc->after.data();
-        std::uint32_t* const slots = qc->slots.data();
+        std::uint32_t* const slots = qc->slots.data() + held * qc->room();
         std::size_t next = 0;
         for (std::size_t i = 0; i < cells.count; ++i) {
             *p++ = ',';
@@ -181,7 +183,7 @@ char* CsvWriter::plain_row(const Row& r, char* const start, Flagged* qc) {
             next += after[i];
             p += 2 * std::size_t{after[i]};
         }
-        qc->placed = next;
+        qc->placed[held] = next;
     }
     *p++ = '\r';
     *p++ = '\n';
@@ -220,60 +222,67 @@ void CsvWriter::row_with_texts(const Row& r) {
 
 // A row of an array with _qc columns, held until its flags come (flags()).
 void CsvWriter::row_flagged(const Row& r) {
-    Flagged& h = hold(r.array);
+    Flagged& h = flagged_[r.array];
+    const std::size_t held = hold(r.array);
     std::string& out = files_[r.array]->buffer();
     char buf[kIsoMax];
-    h.row_start = out.size();
+    const std::size_t start = out.size();
+    h.starts[held] = start;
     if (r.time != nullptr) out.append(buf, format_iso(*r.time, buf));
+    std::uint32_t* const slots = h.slots.data() + held * h.room();
     std::size_t next = 0;
     for (std::size_t i = 0; i < r.cells.size(); ++i) {
         out += ',';
         append_cell(out, r, i);
         if (h.after[i] != 0) {
             out += ",?";
-            h.slots[next++] = static_cast<std::uint32_t>(out.size() - 1 - h.row_start);
+            slots[next++] = static_cast<std::uint32_t>(out.size() - 1 - start);
         }
     }
-    h.placed = next;
+    h.placed[held] = next;
     out += "\r\n";
 }
 
-// The array's flagged row: the next row, which waits at the end of the file's buffer
-// (unflushed) until its flags come.
-CsvWriter::Flagged& CsvWriter::hold(std::size_t array) {
+// The array's next waiting row: it waits at the end of the file's buffer (unflushed) until
+// its flags come.
+std::size_t CsvWriter::hold(std::size_t array) {
     Flagged& h = flagged_[array];
-    if (h.holding) {
-        throw Failure(kRunFailure,
-                      files_[array]->path() + ": a row came before the flags of the row before it");
+    if (h.waiting == ArrayFlagger::kHeldRows) {
+        throw Failure(kRunFailure, files_[array]->path() + ": a row came before the flags of " +
+                                       std::to_string(h.waiting) + " rows before it");
     }
-    h.placed = 0;
-    h.holding = true;
-    return h;
+    const std::size_t held = (h.first + h.waiting) % ArrayFlagger::kHeldRows;
+    h.placed[held] = 0;
+    ++h.waiting;
+    return held;
 }
 
+// The flags of the earliest waiting row; the buffer may be flushed once no row waits.
 void CsvWriter::flags(const RowFlags& f) {
     Flagged& h = flagged_[f.array];
     if (h.offsets.empty()) return;
-    if (!h.holding) {
+    if (h.waiting == 0) {
         throw Failure(kRunFailure, files_[f.array]->path() + ": flags came for no row");
     }
     AtomicFile& file = *files_[f.array];
-    char* const row = file.buffer().data() + h.row_start;
-    const std::uint32_t* const slots = h.slots.data();
+    const std::size_t held = h.first;
+    char* const row = file.buffer().data() + h.starts[held];
+    const std::uint32_t* const slots = h.slots.data() + held * h.room();
     const std::uint32_t* const offsets = h.offsets.data();
     const std::uint8_t* const flags = f.flags.data();
-    for (std::size_t k = 0; k < h.placed; ++k) {
+    const std::size_t placed = h.placed[held];
+    for (std::size_t k = 0; k < placed; ++k) {
         // Flags are 1 to 9: one digit.
         row[slots[k]] = static_cast<char>('0' + flags[offsets[k]]);
     }
-    file.maybe_flush();
-    h.holding = false;
+    h.first = (h.first + 1) % ArrayFlagger::kHeldRows;
+    if (--h.waiting == 0) file.maybe_flush();
 }
 
 void CsvWriter::finish() {
     for (std::size_t a = 0; a < files_.size(); ++a) {
-        if (flagged_[a].holding) {
-            throw Failure(kRunFailure, files_[a]->path() + ": the last row got no flags");
+        if (flagged_[a].waiting != 0) {
+            throw Failure(kRunFailure, files_[a]->path() + ": the last rows got no flags");
         }
     }
     for (auto& f : files_) f->finish();

@@ -3,7 +3,7 @@
 // back to the same double, empty cells for sentinels and missing values. Text columns hold
 // their text (quoted where it needs it), time columns (the time of a maximum, say) ISO 8601
 // UTC text. A column the layout tests is followed by <column>_qc, its aggregate quality flag;
-// a row of such an array waits for its flags (one row late) before it is written.
+// the rows of such an array wait in the file's buffer for their flags (write/flagging.hpp).
 #pragma once
 
 #include <cstdint>
@@ -36,24 +36,27 @@ class CsvWriter : public RowSink {
     bool reads_values() const override { return false; }
 
   private:
-    // A flagged array's columns with a _qc column, and its row waiting for its flags: the
+    // A flagged array's columns with a _qc column, and its rows waiting for their flags: the
     // last in the file's buffer, which is not flushed meanwhile.
     struct Flagged {
         std::vector<std::uint8_t> after;  // per cell: 1 when a _qc column follows it
         // Per such cell, in order: its aggregate flag's place among a row's flags.
         std::vector<std::uint32_t> offsets;
-        // The row's flag placeholders ('?'), from the row's start in the buffer; room for one
-        // per cell, `placed` of them set.
-        std::vector<std::uint32_t> slots;
-        std::size_t placed = 0;
-        std::size_t row_start = 0;
-        bool holding = false;
+        // Per waiting row (a ring, the earliest at `first`): its start in the buffer, and its
+        // flag placeholders ('?') from there, room for one per cell, `placed` of them set.
+        std::vector<std::size_t> starts;
+        std::vector<std::size_t> placed;
+        std::vector<std::uint32_t> slots;  // a row's room after another's
+        std::size_t first = 0, waiting = 0;
+
+        std::size_t room() const { return offsets.size() + 1; }  // one after every cell
     };
 
-    char* plain_row(const Row& r, char* start, Flagged* qc);
+    char* plain_row(const Row& r, char* start, Flagged* qc, std::size_t held);
     void row_with_texts(const Row& r);
     void row_flagged(const Row& r);
-    Flagged& hold(std::size_t array);
+    // The array's next waiting row, its place in the ring.
+    std::size_t hold(std::size_t array);
     void append_cell(std::string& out, const Row& r, std::size_t i);
 
     std::vector<std::unique_ptr<AtomicFile>> files_;

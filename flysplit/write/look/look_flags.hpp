@@ -1,8 +1,8 @@
 // Quality flags on the quick-look page. Per time bucket of a column the layout tests: how
 // many of its values were suspect and how many failed, with the lowest and the highest of
 // each (what the marks on its panel need: a spike flagged stays where it is); per flagged
-// column its values counted by flag and by test. Flags come one row late, so the times and
-// values of an array's last few rows wait for theirs.
+// column its values counted by flag and by test. Flags come a block of rows late, so the
+// times and values of an array's last rows wait for theirs.
 #pragma once
 
 #include <array>
@@ -48,7 +48,8 @@ struct LookFlagCell {
 // values of the tested columns, and the counts.
 class FlagKeeper {
   public:
-    static constexpr std::size_t kRecent = 4;
+    // The rows whose flags may not have come.
+    static constexpr std::size_t kRecent = ArrayFlagger::kHeldRows;
 
     explicit FlagKeeper(const ArrayLayout& a);
 

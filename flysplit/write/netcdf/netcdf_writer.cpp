@@ -3,6 +3,7 @@
 #include <netcdf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <ctime>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include "flysplit/failure.hpp"
 #include "flysplit/layout/cf_names.hpp"
 #include "flysplit/layout/columns.hpp"
+#include "flysplit/qc/array_flagger.hpp"
 #include "flysplit/read/input.hpp"
 #include "flysplit/text/printable_text.hpp"
 #include "flysplit/write/netcdf/chunk_press.hpp"
@@ -101,8 +103,11 @@ struct NetcdfWriter::Table {
     double last = kNaN;
     std::vector<int> position;           // <name>_latitude ... of a moving position
     std::unique_ptr<NetcdfFlags> flags;  // null: no column flagged
-    bool last_timed = false;             // the latest row had a time (and was written)
-    std::string coordinates;             // of its data variables; empty: none
+    // By row index, of the rows whose flags may not have come: whether each had a time (and
+    // was written).
+    std::array<bool, ArrayFlagger::kHeldRows> timed{};
+    std::uint64_t rows = 0;   // rows come
+    std::string coordinates;  // of its data variables; empty: none
     // Of the times, then of each variable (a text variable's unused).
     std::unique_ptr<ShuffleChoice[]> shuffle;
 };
@@ -345,7 +350,7 @@ void NetcdfWriter::add_text(Table& t, NetcdfVar& v, std::string_view s) {
 
 void NetcdfWriter::row(const Row& r) {
     Table& t = *tables_[r.array];
-    t.last_timed = r.time != nullptr;
+    t.timed[t.rows++ % t.timed.size()] = r.time != nullptr;
     if (r.time == nullptr) {
         ++t.untimed;
         return;
@@ -373,10 +378,10 @@ void NetcdfWriter::row(const Row& r) {
     if (t.times.size() == t.chunk) flush(t);
 }
 
-// The flags of the table's latest row (they come before its next row), kept when the row was.
+// The flags of one of the table's latest rows (they come in row order), kept when the row was.
 void NetcdfWriter::flags(const RowFlags& f) {
     Table& t = *tables_[f.array];
-    if (t.flags == nullptr || !t.last_timed) return;
+    if (t.flags == nullptr || !t.timed[f.index % t.timed.size()]) return;
     if (t.flags->add(f.flags)) flush_flags(t);
 }
 

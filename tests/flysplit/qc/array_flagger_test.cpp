@@ -40,8 +40,9 @@ std::vector<std::vector<std::uint8_t>> flag_rows(const ArrayLayout& a,
                                                  const std::vector<Sample>& rows) {
     ArrayFlagger f(plan_flags(a));
     std::vector<std::vector<std::uint8_t>> out;
-    auto take = [&](bool ready) {
-        if (ready) out.emplace_back(f.flags().begin(), f.flags().end());
+    auto take = [&](std::size_t ready) {
+        for (std::size_t i = 0; i < ready; ++i)
+            out.emplace_back(f.flags(i).begin(), f.flags(i).end());
     };
     for (const Sample& s : rows) {
         const double cell = s.v;
@@ -278,9 +279,9 @@ TEST(FlysplitQcFlags, CountsByFlagAndTest) {
     const ArrayLayout a = array_testing("{ gross_range = { fail = [0, 10] } }");
     ArrayFlagger f(plan_flags(a));
     const std::vector<Sample> rows = {{0, 5}, {1, 11}, {2, kNaN, 1}, {3, kNaN, 2}, {4, 5}};
-    for (const Sample& s : rows) f.push(s.t, {&s.v, 1}, {&s.sentinel, 1});
-    EXPECT_TRUE(f.finish());
-    EXPECT_FALSE(f.finish());
+    for (const Sample& s : rows) EXPECT_EQ(f.push(s.t, {&s.v, 1}, {&s.sentinel, 1}), 0u);
+    EXPECT_EQ(f.finish(), rows.size());
+    EXPECT_EQ(f.finish(), 0u);
     const FlagCounts& n = f.counts().at(0);
     // kFlags order: good, unknown, suspect, fail, missing.
     using Counts = std::array<std::uint64_t, 5>;
@@ -366,14 +367,15 @@ TEST(FlysplitQcFlags, MovedFlaggerGoesOn) {
     const std::vector<Sample> rows = every_second({1, 1, 1, 5, 1, 1});
     ArrayFlagger first(plan_flags(a));
     std::string flags;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (first.push(rows[i].t, {&rows[i].v, 1}, {})) flags += std::to_string(first.flags()[0]);
-    }
+    const auto take = [&](const ArrayFlagger& f, std::size_t ready) {
+        for (std::size_t i = 0; i < ready; ++i) flags += std::to_string(f.flags(i)[0]);
+    };
+    for (std::size_t i = 0; i < 3; ++i) take(first, first.push(rows[i].t, {&rows[i].v, 1}, {}));
     ArrayFlagger moved(std::move(first));
     for (std::size_t i = 3; i < rows.size(); ++i) {
-        if (moved.push(rows[i].t, {&rows[i].v, 1}, {})) flags += std::to_string(moved.flags()[0]);
+        take(moved, moved.push(rows[i].t, {&rows[i].v, 1}, {}));
     }
-    if (moved.finish()) flags += std::to_string(moved.flags()[0]);
+    take(moved, moved.finish());
     EXPECT_EQ(flags, aggregate_flags(a, rows));
     EXPECT_EQ(flags, "114441");  // spikes of 2, 4, 2 around the 5; a flat 2 s
     EXPECT_EQ(moved.counts().at(0).aggregate[flag_index(Flag::fail)], 3u);

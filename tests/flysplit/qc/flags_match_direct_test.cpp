@@ -41,10 +41,11 @@ Settings random_settings(std::mt19937_64& random) {
     return s;
 }
 
-// A walk on a grid of 0.1 per column, with long stretches where it stands or drifts.
-Series random_series(std::mt19937_64& random, std::size_t columns) {
+// A walk on a grid of 0.1 per column, with long stretches where it stands or drifts; of
+// `rows` rows, or of 1 to 1500.
+Series random_series(std::mt19937_64& random, std::size_t columns, std::size_t rows = 0) {
     Series out;
-    const std::size_t n = 1 + random() % 1500;
+    const std::size_t n = rows != 0 ? rows : 1 + random() % 1500;
     double t = 0;
     std::vector<double> v(columns, 0.0);
     for (std::size_t i = 0; i < n; ++i) {
@@ -68,8 +69,9 @@ Series random_series(std::mt19937_64& random, std::size_t columns) {
 }
 
 // `trials` random arrays of `columns` columns, the last without tests of its own (its
-// sentinel flags alone), each against the direct computation.
-void check_random_arrays(std::size_t columns, int trials, std::uint64_t seed) {
+// sentinel flags alone), each against the direct computation; of `rows` rows, or of 1 to 1500.
+void check_random_arrays(std::size_t columns, int trials, std::uint64_t seed,
+                         std::size_t rows = 0) {
     std::mt19937_64 random(seed);
     for (int trial = 0; trial < trials; ++trial) {
         std::vector<Settings> settings;
@@ -85,7 +87,7 @@ void check_random_arrays(std::size_t columns, int trials, std::uint64_t seed) {
         const std::string text = "[1]\ncolumns = [" + names +
                                  "]\nsentinels = [-6999, 6999, 7999]\n[1.qc]\n" +
                                  (gaps ? "max_gap_seconds = 3\n" : "") + tests;
-        const Series s = random_series(random, columns);
+        const Series s = random_series(random, columns, rows);
         const FlagPlan plan = plan_flags(parse_layout(text, "t.toml", ".").arrays.at(0));
         ASSERT_EQ(plan.columns.size(), columns);
         const std::optional<Difference> d =
@@ -104,11 +106,19 @@ TEST(FlysplitQcFlags, EveryFlagMatchesTheTestsLookedUpDirectly) {
     check_random_arrays(4, 300, 2024);
 }
 
-// The row step takes columns four at a time and the flat line's columns 64 to a word: a
-// last group part full, and more than one word.
+// Columns go in groups of four: a last group part full, and many groups.
 TEST(FlysplitQcFlags, WideArraysMatchTheTestsLookedUpDirectly) {
     check_random_arrays(7, 60, 7);
     check_random_arrays(70, 6, 70);
+}
+
+// Rows are flagged in blocks: a last block part full, empty, or whole, and a spike, a rate
+// or a flat span across the blocks' edges.
+TEST(FlysplitQcFlags, BlockEdgesMatchTheTestsLookedUpDirectly) {
+    constexpr std::size_t k = BlockRows::kRows;
+    for (std::size_t rows : {std::size_t{1}, k - 1, k, k + 1, k + 2, 2 * k, 2 * k + 1, 3 * k + 5}) {
+        check_random_arrays(5, 25, rows, rows);
+    }
 }
 
 namespace {
@@ -160,16 +170,17 @@ TEST(FlysplitQcFlags, FlatLineOverLongSeriesMatchesEverySpanLookedUp) {
         const Direct d{series, 0, gaps ? std::optional<double>(5.0) : std::nullopt};
         ArrayFlagger f(plan);
         std::string got, expected;
+        const auto take = [&](std::size_t ready) {
+            for (std::size_t r = 0; r < ready; ++r) got += std::to_string(f.flags(r)[slot]);
+        };
         for (std::size_t i = 0; i < series.rows.size(); ++i) {
             const Cell& c = series.rows[i][0];
-            if (f.push(series.times[i], {&c.v, 1}, {&c.sentinel, 1})) {
-                got += std::to_string(f.flags()[slot]);
-            }
+            take(f.push(series.times[i], {&c.v, 1}, {&c.sentinel, 1}));
             expected += std::to_string(static_cast<int>(c.held()          ? d.flat(i, s)
                                                         : c.sentinel >= 2 ? Flag::unknown
                                                                           : Flag::missing));
         }
-        if (f.finish()) got += std::to_string(f.flags()[slot]);
+        take(f.finish());
         ASSERT_EQ(got, expected) << "trial " << trial << ": " << tests_text(s);
     }
 }
