@@ -193,7 +193,8 @@ FLYSPLIT_AVX2_CLONES void codes_alone(const ColumnSettings* s, const BlockRows& 
     test_rows<false, false>(s, r, x, stride, m, codes, taking);
 }
 
-FLYSPLIT_AVX2_CLONES void copy_cells(double* out, const double* cells, std::size_t n) {
+// Cells as take_cells() takes them, four at a time.
+[[gnu::always_inline]] inline void copy_cells_of(double* out, const double* cells, std::size_t n) {
     std::size_t k = 0;
     for (; k + kLanes <= n; k += kLanes) {
         const Doubles v = doubles_at(cells + k);
@@ -203,6 +204,10 @@ FLYSPLIT_AVX2_CLONES void copy_cells(double* out, const double* cells, std::size
         std::memcpy(out + k, &cell, sizeof cell);
     }
     for (; k < n; ++k) out[k] = block_cell(cells[k], 0);
+}
+
+FLYSPLIT_AVX2_CLONES void copy_cells(double* out, const double* cells, std::size_t n) {
+    copy_cells_of(out, cells, n);
 }
 
 }  // namespace
