@@ -90,7 +90,7 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
             .offset = f.offset,
             .bytes = table,
             .table = table->data(),
-            .histogram = &histogram_[columns_.size() * kFlagCodes],
+            .histogram = &histogram_[columns_.size()],
             // Only a state that keeps rows is kept.
             .flat = flat && flat->keeps() ? &flat_.emplace_back(std::move(*flat)) : nullptr});
     }
@@ -162,8 +162,8 @@ void ArrayFlagger::take_row(double time, std::span<const double> cells,
     }
 }
 
-// A group of four columns at a time down the block's rows, then a column at a time: its
-// flat line, then its flags into each ready row.
+// A group of four columns at a time down the block's rows, then each column's flat line,
+// then the flags of each row.
 void ArrayFlagger::run(std::size_t m) {
     for (std::size_t g = 0; g < width_; g += 4) {
         test_group(settings_.data() + g, rows_, x_.data() + g, width_, m, codes_.data() + g,
@@ -171,8 +171,8 @@ void ArrayFlagger::run(std::size_t m) {
     }
     for (std::size_t k = 0; k < columns_.size(); ++k) {
         if (columns_[k].flat != nullptr) flat_lines(k, taking_[k], m);
-        emit(k, m);
     }
+    for (std::size_t i = 1; i <= m; ++i) emit(i);
 }
 
 // The flat-line test of column k's rows whose state must take their value (bit i - 1 for
@@ -197,21 +197,20 @@ void ArrayFlagger::flat_lines(std::size_t k, std::uint64_t taking, std::size_t m
     took_[k] = static_cast<std::uint8_t>((taking >> (m - 1)) & 1);
 }
 
-// Column k's flag bytes into ready rows 0 to m - 1, and its counts. Each copy is 8 bytes,
-// past the column's own: the columns go in the order of their flags, and a row has room
-// past its last.
-void ArrayFlagger::emit(std::size_t k, std::size_t m) {
-    const Column& c = columns_[k];
-    const std::size_t w = width_;
-    const std::uint64_t* codes = codes_.data() + w + k;  // row 1's
-    const FlagBytes::Bytes* const table = c.table;
-    std::uint64_t* const histogram = c.histogram;
-    const std::size_t stride = stride_;
-    std::uint8_t* out = ready_.data() + c.offset;
-    for (std::size_t i = 1; i <= m; ++i, out += stride, codes += w) {
-        const std::uint64_t code = *codes;  // read once: the copy below may alias it
-        std::memcpy(out, table[code].data(), sizeof(FlagBytes::Bytes));
-        ++histogram[code];
+// Row i's flag bytes into ready row i - 1, and its counts. Each copy is 8 bytes, past the
+// column's own: the columns go in the order of their flags, and a row has room past its
+// last. A row at a time, not a column: a column's rows mostly share a code, and counting
+// them one after another would wait on each count before the next.
+void ArrayFlagger::emit(std::size_t i) {
+    std::uint8_t* const out = ready_.data() + (i - 1) * stride_;
+    const std::uint64_t* const codes = codes_.data() + i * width_;
+    const Column* const columns = columns_.data();
+    const std::size_t n = columns_.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const Column& c = columns[k];
+        const std::uint64_t code = codes[k];  // read once: the copy below may alias it
+        std::memcpy(out + c.offset, c.table[code].data(), sizeof(FlagBytes::Bytes));
+        ++c.histogram[code * n];
     }
 }
 
@@ -221,7 +220,7 @@ const std::vector<FlagCounts>& ArrayFlagger::counts() const {
         const FlagBytes& bytes = *columns_[k].bytes;
         FlagCounts& n = counts_[k];
         for (std::size_t code = 0; code < kFlagCodes; ++code) {
-            const std::uint64_t rows = histogram_[k * kFlagCodes + code];
+            const std::uint64_t rows = histogram_[code * columns_.size() + k];
             if (rows == 0) continue;
             const FlagBytes::Bytes& b = bytes[static_cast<FlagCode>(code)];
             n.aggregate[flag_index(static_cast<Flag>(b[0]))] += rows;

@@ -75,7 +75,7 @@ class ArrayFlagger {
     // Tests rows 1 to m of the block and makes their flags ready.
     void run(std::size_t m);
     void flat_lines(std::size_t k, std::uint64_t taking, std::size_t m);
-    void emit(std::size_t k, std::size_t m);
+    void emit(std::size_t i);
     double* row_cells(std::size_t slot) { return x_.data() + slot * width_; }
 
     FlagPlan plan_;
@@ -92,15 +92,15 @@ class ArrayFlagger {
     std::size_t width_;
     std::vector<ColumnSettings> settings_;  // width_
     BlockRows rows_{};
-    std::vector<double> x_;
-    std::vector<std::uint64_t> codes_;
+    BlockStore<double> x_;
+    BlockStore<std::uint64_t> codes_;
     std::vector<std::uint64_t> taking_;  // per column, its rows whose states take their value
     std::size_t filled_ = 0;             // rows in the block's slots from 1 on
     bool has_last_ = false;              // a row came before (since the start, or a finish)
     double last_time_ = 0.0;
     // Per column, whether its state took the value of the row before the block.
     std::vector<std::uint8_t> took_;
-    // Per column, a cell per code.
+    // Per code, a cell per column: a row's cells of the usual codes share cache lines.
     std::vector<std::uint64_t> histogram_;
     std::vector<std::uint8_t> ready_;  // the ready rows' flags, a stride apart
     mutable std::vector<FlagCounts> counts_;

@@ -82,11 +82,10 @@ struct Lanes {
     return 1 - (f | u) - f;
 }
 
-// The spike test of value x between its neighbours, given their halves (first: no overflow
-// for values near the largest double).
-[[gnu::always_inline]] inline Words spike(Doubles half_p, Doubles x, Doubles half_n,
-                                          const Lanes& s) {
-    const Doubles d = magnitude(x - (half_p + half_n));
+// The spike test of value x between its neighbours p and n.
+[[gnu::always_inline]] inline Words spike(Doubles p, Doubles x, Doubles n, const Lanes& s) {
+    // Halves first: no overflow for values near the largest double.
+    const Doubles d = magnitude(x - (0.5 * p + 0.5 * n));
     const Words f = holds(d > s.spike_fail);
     const Words u = holds(d > s.spike_suspect);
     // NaN (infinities of either sign) is unknown.
@@ -112,55 +111,40 @@ struct Lanes {
     return v;
 }
 
-// A group's rows one after another, its state in registers: the cells of the row before,
-// this row and the row after, whether each holds a value, and what each row's tests take
-// of them (halves, magnitudes) computed once.
+// A group's rows one after another, its settings in registers. Each row reads the cells of
+// the rows before and after it again: carried from row to row, they would leave too few
+// registers for the settings.
 template <bool kTests, bool kFlat>
 [[gnu::always_inline]] inline void test_rows(const ColumnSettings* settings, const BlockRows& r,
                                              const double* x, std::size_t stride, std::size_t m,
                                              std::uint64_t* codes, std::uint64_t* taking_out) {
     const Lanes s(settings);
-    Doubles p = doubles_at(x);
-    Doubles v = doubles_at(x + stride);
-    Doubles half_p = 0.5 * p, half_v = 0.5 * v;
-    Doubles size_p = magnitude(p);
-    Words held_p = held_mask(p), held = held_mask(v);
-    Words joined = Words{} + r.joined[1];
     Words taking{};
     Words bit = Words{} + 1;  // row i's flat-line bit, i - 1
     for (std::size_t i = 1; i <= m; ++i) {
-        const Doubles n = doubles_at(x + (i + 1) * stride);
-        const Doubles half_n = 0.5 * n;
-        const Words held_n = held_mask(n);
-        const Words joined_n = Words{} + r.joined[i + 1];
+        const Doubles v = doubles_at(x + i * stride);
+        const Words held = held_mask(v);
         Words tests{};
         if constexpr (kTests) {
-            const Words before_held = joined & held_p;
-            const Words evaluated = before_held & joined_n & held_n;
+            const Doubles p = doubles_at(x + (i - 1) * stride);
+            const Doubles n = doubles_at(x + (i + 1) * stride);
+            const Words before_held = (Words{} + r.joined[i]) & held_mask(p);
+            const Words evaluated = before_held & (Words{} + r.joined[i + 1]) & held_mask(n);
             const Doubles change = magnitude(v - p);
             tests = ((gross_range(v, s) << code_shift(QcTest::gross_range)) & s.gross_mask) |
-                    ((spike(half_p, v, half_n, s) << code_shift(QcTest::spike)) & s.spike_mask &
-                     evaluated) |
+                    ((spike(p, v, n, s) << code_shift(QcTest::spike)) & s.spike_mask & evaluated) |
                     ((rate_of_change(change, splat(r.seconds[i]), s)
                       << code_shift(QcTest::rate_of_change)) &
                      s.rate_mask & before_held & (Words{} + r.rate_ok[i])) |
                     (s.flat_good & (Words{} + r.timed[i]));
             if constexpr (kFlat) {
-                const Words near = ~holds(change > s.reach_base + s.reach_slope * size_p);
+                const Words near = ~holds(change > s.reach_base + s.reach_slope * magnitude(p));
                 taking |= held & before_held & (Words{} + r.flat_ok[i]) & near & bit;
                 bit <<= 1;
-                size_p = magnitude(v);
             }
         }
         const Words code = (tests & held) | (empty_code(v) & ~held);
         std::memcpy(codes + i * stride, &code, sizeof code);
-        p = v;
-        v = n;
-        half_p = half_v;
-        half_v = half_n;
-        held_p = held;
-        held = held_n;
-        joined = joined_n;
     }
     if constexpr (kFlat) {
         taking &= s.flat_steps;

@@ -13,10 +13,13 @@
 // it): test_group() gives those rows as bits, and the state's result then replaces it.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 
 #include "flysplit/qc/flag_codes.hpp"
 
@@ -48,6 +51,26 @@ struct BlockRows {
     std::array<std::uint64_t, kSlots> timed{};    // the row has a time
 
     static std::uint64_t mask(bool b) { return 0 - static_cast<std::uint64_t>(b); }
+};
+
+// A block's cells or codes, aligned to a cache line: a group's four lanes (rows of a multiple
+// of four values) never straddle two lines.
+template <class T>
+class BlockStore {
+  public:
+    BlockStore(std::size_t n, T fill)
+        : p_(static_cast<T*>(::operator new[](n * sizeof(T), std::align_val_t{kAlign}))) {
+        std::fill_n(p_.get(), n, fill);
+    }
+    T* data() { return p_.get(); }
+    const T* data() const { return p_.get(); }
+
+  private:
+    static constexpr std::size_t kAlign = 64;
+    struct Free {
+        void operator()(T* p) const { ::operator delete[](p, std::align_val_t{kAlign}); }
+    };
+    std::unique_ptr<T[], Free> p_;
 };
 
 // One column's settings; infinities and zero masks for the tests it does not run.
