@@ -152,7 +152,7 @@ template <bool kTests, bool kFlat>
     }
 }
 
-// Where the processor has AVX2 the loop runs on four rows at once; the default version
+// Where the processor has AVX2 the loop runs on four columns at once; the default version
 // runs on any x86-64, two at a time. ThreadSanitizer cannot run the code that picks one,
 // which runs before it starts: its builds take the default.
 #if defined(__x86_64__) && !defined(__SANITIZE_THREAD__)
