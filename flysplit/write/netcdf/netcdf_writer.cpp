@@ -106,7 +106,7 @@ struct NetcdfWriter::Table {
     // By row index, of the rows whose flags may not have come: whether each had a time (and
     // was written).
     std::array<bool, ArrayFlagger::kHeldRows> timed{};
-    std::uint64_t rows = 0;   // rows come
+    std::uint64_t rows = 0;   // rows so far
     std::string coordinates;  // of its data variables; empty: none
     // Of the times, then of each variable (a text variable's unused).
     std::unique_ptr<ShuffleChoice[]> shuffle;
