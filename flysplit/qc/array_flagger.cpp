@@ -86,7 +86,6 @@ ArrayFlagger::ArrayFlagger(const FlagPlan& plan)
         cells_in_order_ = cells_in_order_ && f.cell == cells_.size();
         cells_.push_back(static_cast<std::uint32_t>(f.cell));
         columns_.push_back(Column{
-            .cell = f.cell,
             .offset = f.offset,
             .bytes = table,
             .table = table->data(),
@@ -121,12 +120,10 @@ std::size_t ArrayFlagger::push(double time, std::span<const double> cells,
 
 std::size_t ArrayFlagger::finish() {
     const std::size_t m = filled_;
-    has_last_ = false;
-    filled_ = 0;
+    filled_ = 0;  // the next row follows none
     if (m == 0) return 0;
     rows_.joined[m + 1] = 0;  // no row after the last: its spike test is not evaluated
     run(m);
-    std::fill(took_.begin(), took_.end(), 0);
     return m;
 }
 
@@ -134,9 +131,9 @@ std::size_t ArrayFlagger::finish() {
 void ArrayFlagger::take_row(double time, std::span<const double> cells,
                             std::span<const std::uint8_t> sentinel) {
     const std::size_t j = ++filled_;
-    const double seconds = time - last_time_;
+    const double seconds = time - rows_.time[j - 1];  // slot 0: the row before the block
     const std::optional<double>& gap = plan_.max_gap_seconds;
-    const bool joined = has_last_ && (!gap || (seconds >= 0 && seconds <= *gap));
+    const bool joined = j > 1 && (!gap || (seconds >= 0 && seconds <= *gap));
     const bool timed = !std::isnan(time);
     rows_.time[j] = time;
     rows_.seconds[j] = seconds;
@@ -144,21 +141,17 @@ void ArrayFlagger::take_row(double time, std::span<const double> cells,
     rows_.rate_ok[j] = BlockRows::mask(joined && seconds > 0);
     rows_.flat_ok[j] = BlockRows::mask(joined && seconds >= 0 && timed);
     rows_.timed[j] = BlockRows::mask(timed);
-    has_last_ = true;
-    last_time_ = time;
     double* const xs = row_cells(j);
     const double* const values = cells.data();
     const std::size_t n = cells_.size();
-    if (!none_set(sentinel)) {
-        for (std::size_t k = 0; k < n; ++k) {
-            const std::uint32_t c = cells_[k];
-            xs[k] = block_cell(values[c], sentinel[c]);
-        }
-    } else if (cells_in_order_ && cells.size() == n) {
+    const bool none = none_set(sentinel);  // also when the row has no sentinels at all
+    if (none && cells_in_order_ && cells.size() == n) {
         take_cells(xs, values, n);
-    } else {
-        const std::uint32_t* const cell = cells_.data();
-        for (std::size_t k = 0; k < n; ++k) xs[k] = block_cell(values[cell[k]], 0);
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::uint32_t c = cells_[k];
+        xs[k] = block_cell(values[c], none ? 0 : sentinel[c]);
     }
 }
 

@@ -63,7 +63,7 @@ class ArrayFlagger {
   private:
     // Where a column's flags go, its histogram, and its flat-line state.
     struct Column {
-        std::size_t cell = 0, offset = 0;
+        std::size_t offset = 0;
         const FlagBytes* bytes = nullptr;
         const FlagBytes::Bytes* table = nullptr;  // bytes->data()
         std::uint64_t* histogram = nullptr;       // its cell of code 0 (histogram_)
@@ -95,10 +95,11 @@ class ArrayFlagger {
     BlockStore<double> x_;
     BlockStore<std::uint64_t> codes_;
     std::vector<std::uint64_t> taking_;  // per column, its rows whose states take their value
-    std::size_t filled_ = 0;             // rows in the block's slots from 1 on
-    bool has_last_ = false;              // a row came before (since the start, or a finish)
-    double last_time_ = 0.0;
-    // Per column, whether its state took the value of the row before the block.
+    // Rows in the block's slots from 1 on; none after a finish(), so that the next row is joined
+    // to none.
+    std::size_t filled_ = 0;
+    // Per column, whether its state took the value of the row before the block (a row after
+    // a finish() is joined to none, so the value left then never counts).
     std::vector<std::uint8_t> took_;
     // Per code, a cell per column: a row's cells of the usual codes share cache lines.
     std::vector<std::uint64_t> histogram_;

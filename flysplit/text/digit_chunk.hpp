@@ -90,8 +90,7 @@ inline std::uint64_t joined_value(const DigitChunk& a, const DigitChunk& b) {
 
 // How many digits lead the eight characters at p (0 to 8), without their number.
 inline int count_digit_chunk(const char* p) {
-    using namespace chunk_detail;
-    return leading_digits(load8(p) - kZeros);
+    return digit_chunk(p).count;
 }
 
 // The length of a plain number (a sign or none, digits with at most one point, a digit among

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <limits>
 
 namespace flysplit {
@@ -12,8 +11,7 @@ struct Flagging::Array {
     ArrayFlagger flagger;
     std::uint64_t rows = 0;  // rows pushed
     // The input lines of the rows whose flags have not come, by row index.
-    static constexpr std::size_t kLines = std::bit_ceil(ArrayFlagger::kHeldRows + 1);
-    std::array<std::uint64_t, kLines> lines{};
+    std::array<std::uint64_t, ArrayFlagger::kHeldRows> lines{};
 };
 
 Flagging::Flagging(const Layout& layout, RowSink& next) : layout_(layout), next_(next) {
@@ -38,7 +36,7 @@ Flagging::~Flagging() = default;
 void Flagging::ready(Array& a, std::size_t array, std::size_t ready) {
     for (std::size_t i = 0; i < ready; ++i) {
         const std::uint64_t index = a.rows - ready + i;
-        next_.flags(RowFlags{array, index, a.lines[index % Array::kLines], a.flagger.flags(i)});
+        next_.flags(RowFlags{array, index, a.lines[index % a.lines.size()], a.flagger.flags(i)});
     }
 }
 
@@ -50,7 +48,7 @@ void Flagging::row(const Row& r) {
                                 ? std::numeric_limits<double>::quiet_NaN()
                                 : static_cast<double>(r.time->whole) + r.time->fraction();
         ready(*a, r.array, a->flagger.push(time, r.cells, r.sentinel));
-        a->lines[a->rows % Array::kLines] = r.line;
+        a->lines[a->rows % a->lines.size()] = r.line;
         ++a->rows;
     }
     next_.row(r);
