@@ -111,25 +111,24 @@ namespace {
 // Folds a chunk's rows into a queue of suffix extremes: a row stays while it is beyond every
 // later one (above: greater; below: smaller). The chunk's own extremes are picked from the
 // back without a branch; only the queue's back is popped in a loop, once. Returns the chunk's
-// extreme.
-template <std::size_t N, class Beyond>
-double fold_into(SuffixQueue& q, const std::array<double, N>& value,
-                 const std::array<double, N>& after, std::size_t n, std::uint64_t first_row,
-                 Beyond beyond) {
+// extreme. `chunk` holds the rows' values (`.value`), `after` the times of the rows after them.
+template <class Chunk, std::size_t N, class Beyond>
+double fold_into(SuffixQueue& q, const Chunk& chunk, const std::array<double, N>& after,
+                 std::size_t n, std::uint64_t first_row, Beyond beyond) {
     std::array<std::uint8_t, N> kept{};  // rows of the chunk kept, from the back
     kept[0] = static_cast<std::uint8_t>(n - 1);
     std::size_t count = 1;
-    double extreme = value[n - 1];
+    double extreme = chunk[n - 1].value;
     for (std::size_t k = n - 1; k-- > 0;) {
         kept[count] = static_cast<std::uint8_t>(k);
-        const bool in = beyond(value[k], extreme);
+        const bool in = beyond(chunk[k].value, extreme);
         count += in ? 1 : 0;
-        extreme = in ? value[k] : extreme;
+        extreme = in ? chunk[k].value : extreme;
     }
     while (!q.empty() && !beyond(q.back().value, extreme)) q.pop_back();
     for (std::size_t j = count; j-- > 0;) {
         const std::size_t k = kept[j];
-        q.push_back({value[k], after[k], first_row + k});
+        q.push_back({chunk[k].value, after[k], first_row + k});
     }
     return extreme;
 }
@@ -140,14 +139,12 @@ void FlatLineState::fold(double after) {
     const std::size_t n = chunk_size_;
     if (n == 0) return;
     std::array<double, kChunk> afters;
-    std::array<double, kChunk> values;
-    for (std::size_t k = 0; k < n; ++k) values[k] = chunk_[k].value;
     for (std::size_t k = 0; k + 1 < n; ++k) afters[k] = chunk_[k + 1].time;
     afters[n - 1] = after;
     const double high =
-        fold_into(above_, values, afters, n, chunk_row_, [](double a, double b) { return a > b; });
+        fold_into(above_, chunk_, afters, n, chunk_row_, [](double a, double b) { return a > b; });
     const double low =
-        fold_into(below_, values, afters, n, chunk_row_, [](double a, double b) { return a < b; });
+        fold_into(below_, chunk_, afters, n, chunk_row_, [](double a, double b) { return a < b; });
     forget_far_from(chunk_row_, low, high);
     const double now = chunk_[n - 1].time;
     while (!above_.empty() && now - above_.front().after > horizon_) above_.pop_front();

@@ -252,7 +252,6 @@ std::size_t CsvWriter::hold(std::size_t array) {
                                        std::to_string(h.waiting) + " rows before it");
     }
     const std::size_t held = (h.first + h.waiting) % ArrayFlagger::kHeldRows;
-    h.placed[held] = 0;
     ++h.waiting;
     return held;
 }
